@@ -1,0 +1,160 @@
+/* morvane.h: the exported interface of the Morvane image-processing library.
+ * Every function returns a result code (MV_OK ... MV_ERR_INTERNAL) unless its
+ * line says it returns a measured value. */
+#ifndef MORVANE_H
+#define MORVANE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(MORVANE_BUILDING)
+#    define MV_API __declspec(dllexport)
+#  else
+#    define MV_API __declspec(dllimport)
+#  endif
+#else
+#  define MV_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes. */
+#define MV_OK 0
+#define MV_ERR_DIMENSIONS 1
+#define MV_ERR_PARAMETERS 2
+#define MV_ERR_OTHER 3
+#define MV_ERR_TOO_MANY_RESULTS 4
+#define MV_ERR_INTERNAL 99
+
+/* Image record flags. */
+#define MV_FLAG_OWNED 1u          /* the library owns the pixel buffer */
+#define MV_FLAG_PLANES_REVERSED 2u /* data lies (planes-1)*(-planeInc) bytes after the buffer start */
+
+/* Pixel (x, y) of plane p is the byte at data + y*yInc + x*xInc + p*planeInc. */
+typedef struct MVImage {
+    uint8_t *data;
+    int32_t width;
+    int32_t height;
+    int32_t planes;
+    int32_t xInc;
+    int32_t yInc;
+    int32_t planeInc;
+    int32_t bufferSize;
+    uint32_t flags;
+    struct MVImage *parent;
+} MVImage;
+
+/* ---- Stopwatch ---- */
+/* Starts the stopwatch; returns 1 when a high-resolution counter exists. */
+MV_API int32_t MV_ResetTimeMicroSeconds(void);
+/* Seconds since the last reset (0.0 before the first reset). */
+MV_API double MV_GetTimeMicroSeconds(void);
+
+/* ---- Image records ---- */
+/* Creates and registers an allocated image. */
+MV_API int32_t MV_CreateImage(MVImage **image, int32_t width, int32_t height, int32_t planes);
+/* Creates and registers an image without pixels. */
+MV_API int32_t MV_CreateEmptyImage(MVImage **image);
+/* Replaces the image's pixels by a new buffer of the given size. */
+MV_API int32_t MV_AllocateImage(MVImage *image, int32_t width, int32_t height, int32_t planes);
+/* Frees the image's own buffer and empties the record; the handle stays valid. */
+MV_API int32_t MV_DeAllocateImage(MVImage *image);
+/* Frees and unregisters the image; sets the variable to none. */
+MV_API int32_t MV_DeleteImage(MVImage **image);
+/* Makes *dest a new image holding a copy of src in the library's layout. */
+MV_API int32_t MV_CreateCopyImage(MVImage *src, MVImage **dest);
+/* Describes caller-owned memory as an image. */
+MV_API int32_t MV_WrapImage(MVImage **image, uint8_t *data, int32_t bufferSize, int32_t width,
+                            int32_t height, int32_t planes, int32_t xInc, int32_t yInc,
+                            int32_t planeInc);
+/* Reports the record's fields. */
+MV_API int32_t MV_GetImageProperties(MVImage *image, uint8_t **data, int32_t *bufferSize,
+                                     int32_t *width, int32_t *height, int32_t *planes,
+                                     int32_t *xInc, int32_t *yInc, int32_t *planeInc);
+/* Overwrites the record's fields without any test. */
+MV_API int32_t MV_SetImageProperties(MVImage *image, uint8_t *data, int32_t bufferSize,
+                                     int32_t width, int32_t height, int32_t planes,
+                                     int32_t xInc, int32_t yInc, int32_t planeInc,
+                                     uint32_t flags);
+/* -1 when the image is registered and has pixels, else 0. */
+MV_API int32_t MV_IsAllocated(MVImage *image);
+/* 1 when the handle is registered, else 0. */
+MV_API int32_t MV_IsMVImage(MVImage *image);
+
+/* ---- Pixel access, sub-images and memory blocks ---- */
+/* Width of the image; -2 none, -99 unregistered. */
+MV_API int32_t MV_ImageWidth(MVImage *image);
+/* Height of the image; -2 none, -99 unregistered. */
+MV_API int32_t MV_ImageHeight(MVImage *image);
+/* Plane count of the image; -2 none, -99 unregistered. */
+MV_API int32_t MV_ImageDepth(MVImage *image);
+/* Pixel value with plane p in bits 8p..8p+7; -2 none or outside, -99 unregistered. */
+MV_API int32_t MV_GetImagePixel(MVImage *image, int32_t x, int32_t y);
+/* Writes a pixel; the lowest byte of value goes to the last plane. */
+MV_API int32_t MV_SetImagePixel(MVImage *image, int32_t x, int32_t y, int32_t value);
+/* Fills a rectangle with a value packed as for MV_SetImagePixel. */
+MV_API int32_t MV_SetImageArea(MVImage *image, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t value);
+/* Makes *dest a sub-image showing a rectangle of src. */
+MV_API int32_t MV_CreateMapImage(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom);
+/* Makes *dest a mono sub-image of one plane of src. */
+MV_API int32_t MV_GetPlaneImage(MVImage *src, MVImage **dest, int32_t plane);
+/* Exchanges the roles of the first and last planes without moving a byte. */
+MV_API int32_t MV_FlipBGR(MVImage *image);
+/* Stores the size of the image's memory block (pixel buffer + 40). */
+MV_API int32_t MV_ImageSizeInMemory(MVImage *image, int32_t *size);
+/* Writes the image's memory block (40-byte header and pixels). */
+MV_API int32_t MV_ImageToMemory(MVImage *image, void *block);
+/* Makes *image own a copy of a memory block. */
+MV_API int32_t MV_DuplicateImageFromMemory(MVImage **image, const void *block);
+/* Makes *image use the pixels of a memory block in place. */
+MV_API int32_t MV_WrapImageFromMemory(MVImage **image, void *block);
+/* Copies a memory block's image into *dest. */
+MV_API int32_t MV_CopyImageFromMemory(MVImage **dest, const void *block);
+
+/* ---- Colour, plane and copy conversions ---- */
+/* Grey = truncated mean of the first three planes. */
+MV_API int32_t MV_ColourToMono(MVImage *src, MVImage **dest);
+/* Copies a mono image into the three planes of a colour image. */
+MV_API int32_t MV_MonoToColour(MVImage *src, MVImage **dest);
+/* Copies a rectangle of src to (destX, destY) of dest. */
+MV_API int32_t MV_CopyArea(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                           int32_t right, int32_t bottom, int32_t destX, int32_t destY);
+/* Copies src with optional mirroring and transposition. */
+MV_API int32_t MV_CopyColourImage(MVImage *src, MVImage **dest, int32_t flipH, int32_t flipV,
+                                  int32_t transpose);
+/* Copies src mirrored (optionally) and turned clockwise by 0, 90, 180 or 270 degrees. */
+MV_API int32_t MV_CopyColourImage2(MVImage *src, MVImage **dest, int32_t mirror, int32_t angle);
+/* Marks (255) the pixels whose colour lies close to a reference colour. */
+MV_API int32_t MV_SelectColour(MVImage *src, MVImage **dest, int32_t red, int32_t green,
+                               int32_t blue, double colourTolerance, int32_t brightnessTolerance);
+
+/* ---- Two-image arithmetic ---- */
+/* end of Two-image arithmetic */
+
+/* ---- Point maps ---- */
+/* end of Point maps */
+
+/* ---- Bayer demosaicing ---- */
+/* end of Bayer demosaicing */
+
+/* ---- Shrink and expand ---- */
+/* end of Shrink and expand */
+
+/* ---- Rotation and unwrapping ---- */
+/* end of Rotation and unwrapping */
+
+/* ---- Affine transforms ---- */
+/* end of Affine transforms */
+
+/* ---- Image files ---- */
+/* end of Image files */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MORVANE_H */

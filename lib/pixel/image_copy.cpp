@@ -1,0 +1,164 @@
+// image_copy.cpp: the general image copy with mirroring and transposition, and
+// the rectangle copy.
+#include "conversions.h"
+#include "frame/rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mv {
+namespace {
+
+// d[i*dStep] = s[i*sStep] for i < n.
+void copyStridedRow(const uint8_t* s, ptrdiff_t sStep, uint8_t* d, ptrdiff_t dStep, int32_t n) {
+    if (sStep == 1 && dStep == 1) {
+        std::memcpy(d, s, static_cast<size_t>(n));
+        return;
+    }
+    if (dStep == 1) {
+        for (int32_t i = 0; i < n; ++i) d[i] = s[i * sStep];
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) d[i * dStep] = s[i * sStep];
+}
+
+// Mirrors one line of interleaved pixels of `planes` bytes each.
+void reversePixelsRow(const uint8_t* s, uint8_t* d, int32_t width, int32_t planes) {
+    if (planes == 1) {
+        std::reverse_copy(s, s + width, d);
+        return;
+    }
+    const uint8_t* from = s + static_cast<ptrdiff_t>(width - 1) * planes;
+    for (int32_t x = 0; x < width; ++x, from -= planes, d += planes)
+        for (int32_t p = 0; p < planes; ++p) d[p] = from[p];
+}
+
+// Where destination pixel (0, 0) comes from and how the source moves along a
+// destination line (alongX) and from one destination line to the next (alongY).
+struct SourceWalk {
+    int32_t x0, y0;
+    ptrdiff_t alongX, alongY;
+};
+
+SourceWalk walkFor(const MVImage* src, bool flipH, bool flipV, bool transpose) {
+    const int32_t w = src->width, h = src->height;
+    if (!transpose)
+        return {flipH ? w - 1 : 0, flipV ? h - 1 : 0, flipH ? -ptrdiff_t{src->xInc} : src->xInc,
+                flipV ? -ptrdiff_t{src->yInc} : src->yInc};
+    // Destination column c is source line (flipH ? H-1-c : c); destination line
+    // r is source column (flipV ? r : W-1-r).
+    return {flipV ? 0 : w - 1, flipH ? h - 1 : 0, flipH ? -ptrdiff_t{src->yInc} : src->yInc,
+            flipV ? ptrdiff_t{src->xInc} : -ptrdiff_t{src->xInc}};
+}
+
+}  // namespace
+
+void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {
+    const int32_t dw = dst->width, dh = dst->height, planes = src->planes;
+    if (dw <= 0 || dh <= 0 || planes <= 0) return;
+    if (!transpose && sameInterleave(src, dst)) {
+        const size_t lineBytes = static_cast<size_t>(dw) * planes;
+        for (int32_t y = 0; y < dh; ++y) {
+            const uint8_t* s = lineStart(src, flipV ? dh - 1 - y : y);
+            uint8_t* d = lineStart(dst, y);
+            if (flipH)
+                reversePixelsRow(s, d, dw, planes);
+            else
+                std::memcpy(d, s, lineBytes);
+        }
+        return;
+    }
+    // General path, in square tiles so that a transposition reads the source
+    // a few cache lines at a time.
+    constexpr int32_t kTile = 64;
+    const SourceWalk walk = walkFor(src, flipH, flipV, transpose);
+    for (int32_t p = 0; p < planes; ++p) {
+        const uint8_t* origin = pixelAt(src, walk.x0, walk.y0, p);
+        const PlaneView d = planeView(dst, p);
+        for (int32_t y0 = 0; y0 < dh; y0 += kTile)
+            for (int32_t x0 = 0; x0 < dw; x0 += kTile) {
+                const int32_t n = std::min(kTile, dw - x0);
+                for (int32_t y = y0; y < std::min(y0 + kTile, dh); ++y)
+                    copyStridedRow(origin + y * walk.alongY + x0 * walk.alongX, walk.alongX,
+                                   d.at(x0, y), d.xStep, n);
+            }
+    }
+}
+
+int32_t copyColourImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {
+    const int32_t w = transpose ? src->height : src->width;
+    const int32_t h = transpose ? src->width : src->height;
+    if (int32_t rc = prepareDest(dst, w, h, src->planes)) return rc;
+    copyImage(src, dst, flipH, flipV, transpose);
+    return MV_OK;
+}
+
+namespace {
+
+int32_t copyArea(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                 int32_t bottom, int32_t dx, int32_t dy) {
+    // An existing destination of any size is used as it is.
+    if (dst->data == nullptr)
+        if (int32_t rc = allocateImage(dst, src->width, src->height, src->planes)) return rc;
+    if (NormaliseRoi(src, left, top, right, bottom)) return MV_ERR_PARAMETERS;
+    if (dx < 0 || int64_t{dx} + (right - left) >= dst->width || dy < 0 ||
+        int64_t{dy} + (bottom - top) >= dst->height)
+        return MV_ERR_PARAMETERS;
+    // A mono destination takes plane 0 of a colour source; planes beyond the
+    // source's are never read.
+    const int32_t planes = std::min(src->planes, dst->planes);
+    const int32_t n = right - left + 1;
+    for (int32_t p = 0; p < planes; ++p) {
+        const PlaneView s = planeView(src, p), d = planeView(dst, p);
+        for (int32_t y = top; y <= bottom; ++y)
+            copyStridedRow(s.at(left, y), s.xStep, d.at(dx, dy + y - top), d.xStep, n);
+    }
+    return MV_OK;
+}
+
+// The flags that mirror (optionally) and then turn clockwise by `angle`.
+struct CopyFlags {
+    bool flipH, flipV, transpose;
+};
+
+CopyFlags flagsForTurn(bool mirror, int32_t angle) {
+    switch (angle) {
+        case 90: return {true, !mirror, true};
+        case 180: return {!mirror, true, false};
+        case 270: return {false, mirror, true};
+        default: return {mirror, false, false};
+    }
+}
+
+}  // namespace
+}  // namespace mv
+
+using namespace mv;
+
+extern "C" {
+
+MV_API int32_t MV_CopyArea(MVImage* src, MVImage** dest, int32_t left, int32_t top,
+                           int32_t right, int32_t bottom, int32_t destX, int32_t destY) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        return copyArea(src, *dest, left, top, right, bottom, destX, destY);
+    });
+}
+
+MV_API int32_t MV_CopyColourImage(MVImage* src, MVImage** dest, int32_t flipH, int32_t flipV,
+                                  int32_t transpose) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        return copyColourImage(src, *dest, truth(flipH), truth(flipV), truth(transpose));
+    });
+}
+
+MV_API int32_t MV_CopyColourImage2(MVImage* src, MVImage** dest, int32_t mirror, int32_t angle) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        const CopyFlags f = flagsForTurn(truth(mirror), angle);
+        return copyColourImage(src, *dest, f.flipH, f.flipV, f.transpose);
+    });
+}
+
+}  // extern "C"
