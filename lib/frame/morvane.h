@@ -133,12 +133,50 @@ MV_API int32_t MV_SelectColour(MVImage *src, MVImage **dest, int32_t red, int32_
                                int32_t blue, double colourTolerance, int32_t brightnessTolerance);
 
 /* ---- Two-image arithmetic ---- */
+/* Saturated sum min(a + b, 255). */
+MV_API int32_t MV_AddImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Saturated difference max(a - b, 0). */
+MV_API int32_t MV_SubtractImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Absolute difference |a - b|. */
+MV_API int32_t MV_DifferenceImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Smaller of the two bytes. */
+MV_API int32_t MV_MinImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Larger of the two bytes. */
+MV_API int32_t MV_MaxImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Mean rounded down, (a + b) / 2. */
+MV_API int32_t MV_MeanImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Bitwise a AND b. */
+MV_API int32_t MV_AndImage(MVImage *a, MVImage *b, MVImage **dest);
+/* Bitwise a AND b as well (the same result as MV_AndImage, not an OR). */
+MV_API int32_t MV_OrImage(MVImage *a, MVImage *b, MVImage **dest);
 /* end of Two-image arithmetic */
 
 /* ---- Point maps ---- */
+/* Maps every byte through the caller's 256-entry table. */
+MV_API int32_t MV_PixelMap(MVImage *src, MVImage **dest, const uint8_t *table);
+/* Adds value, limited to 0..255. */
+MV_API int32_t MV_AddValue(MVImage *src, MVImage **dest, int32_t value);
+/* Multiplies by factor, truncated and limited to 0..255. */
+MV_API int32_t MV_MultiplyValue(MVImage *src, MVImage **dest, double factor);
+/* 255 - value. */
+MV_API int32_t MV_NegateImage(MVImage *src, MVImage **dest);
+/* 255 inside low..high, else 0. */
+MV_API int32_t MV_Binarise(MVImage *src, MVImage **dest, int32_t low, int32_t high);
+/* The value inside low..high, else 0. */
+MV_API int32_t MV_ExtractRange(MVImage *src, MVImage **dest, int32_t low, int32_t high);
+/* factor * (value + offset), or from white down for a negative factor; limited to 0..255. */
+MV_API int32_t MV_RescaleImage(MVImage *src, MVImage **dest, int32_t offset, double factor);
+/* Keeps the upper four bits and sets the lower four to 1000. */
+MV_API int32_t MV_Posterise(MVImage *src, MVImage **dest);
 /* end of Point maps */
 
 /* ---- Bayer demosaicing ---- */
+/* Raw mono to a half-size colour image, one pixel per 2 x 2 cell; type 0..3 is the pattern. */
+MV_API int32_t MV_BayerToColourHalf(MVImage *src, MVImage **dest, int32_t type);
+/* Raw mono to a full-size colour image by interpolation; the two-pixel frame is not written. */
+MV_API int32_t MV_BayerToColourFull(MVImage *src, MVImage **dest, int32_t type);
+/* Raw mono to a full-size grey image; the two-pixel frame is not written. */
+MV_API int32_t MV_BayerToMono(MVImage *src, MVImage **dest, int32_t type);
 /* end of Bayer demosaicing */
 
 /* ---- Shrink and expand ---- */

@@ -16,6 +16,9 @@ namespace {
 // child still names the parent, so stale links are harmless.
 struct Registry {
     std::unordered_set<const MVImage*> images;
+    // The handle of the last successful lookup: pixel loops ask about the same
+    // image again and again. Cleared when that image is unregistered.
+    const MVImage* lastFound = nullptr;
     std::unordered_map<const MVImage*, std::vector<MVImage*>> subImages;
 };
 
@@ -27,7 +30,12 @@ Registry& registry() {
 }  // namespace
 
 bool IsRegisteredImage(const MVImage* image) {
-    return image != nullptr && registry().images.count(image) != 0;
+    if (image == nullptr) return false;
+    Registry& r = registry();
+    if (image == r.lastFound) return true;
+    if (r.images.count(image) == 0) return false;
+    r.lastFound = image;
+    return true;
 }
 
 void registerImage(MVImage* image) { registry().images.insert(image); }
@@ -35,6 +43,7 @@ void registerImage(MVImage* image) { registry().images.insert(image); }
 void unregisterImage(MVImage* image) {
     Registry& r = registry();
     r.images.erase(image);
+    if (r.lastFound == image) r.lastFound = nullptr;
     r.subImages.erase(image);
 }
 

@@ -8,10 +8,13 @@
 namespace mv {
 namespace {
 
-// Grey of three interleaved bytes per pixel: their truncated mean.
-void meanOfThreeRow(const uint8_t* s, uint8_t* d, int32_t n) {
-    for (int32_t x = 0; x < n; ++x, s += 3)
-        d[x] = static_cast<uint8_t>((s[0] + s[1] + s[2]) / 3);
+// Grey of three interleaved bytes per pixel: their truncated mean. For sums up
+// to 765, (sum * 21846) >> 16 equals sum / 3 exactly and vectorises.
+void meanOfThreeRow(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n) {
+    for (int32_t x = 0; x < n; ++x) {
+        const uint32_t sum = uint32_t{s[3 * x]} + s[3 * x + 1] + s[3 * x + 2];
+        d[x] = static_cast<uint8_t>((sum * 21846u) >> 16);
+    }
 }
 
 int32_t colourToMono(const MVImage* src, MVImage* dst) {

@@ -22,15 +22,29 @@ void copyStridedRow(const uint8_t* s, ptrdiff_t sStep, uint8_t* d, ptrdiff_t dSt
     for (int32_t i = 0; i < n; ++i) d[i * dStep] = s[i * sStep];
 }
 
-// Mirrors one line of interleaved pixels of `planes` bytes each.
-void reversePixelsRow(const uint8_t* s, uint8_t* d, int32_t width, int32_t planes) {
-    if (planes == 1) {
-        std::reverse_copy(s, s + width, d);
-        return;
+// Copies n whole pixels of P interleaved bytes: destination pixels follow each
+// other, source pixels lie sStep bytes apart (negative for a mirror).
+template <int P>
+void copyPixelsRow(const uint8_t* s, ptrdiff_t sStep, uint8_t* __restrict d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i, s += sStep, d += P)
+        for (int p = 0; p < P; ++p) d[p] = s[p];
+}
+
+using PixelsRowFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t);
+
+PixelsRowFn pixelsRowFor(int32_t planes) {
+    switch (planes) {
+        case 1: return copyPixelsRow<1>;
+        case 2: return copyPixelsRow<2>;
+        case 3: return copyPixelsRow<3>;
+        case 4: return copyPixelsRow<4>;
+        default: return nullptr;
     }
-    const uint8_t* from = s + static_cast<ptrdiff_t>(width - 1) * planes;
-    for (int32_t x = 0; x < width; ++x, from -= planes, d += planes)
-        for (int32_t p = 0; p < planes; ++p) d[p] = from[p];
+}
+
+// Memory-order start of pixel (x, y) of an interleaved image.
+const uint8_t* pixelStart(const MVImage* image, int32_t x, int32_t y) {
+    return lineStart(image, y) + static_cast<ptrdiff_t>(x) * image->xInc;
 }
 
 // Where destination pixel (0, 0) comes from and how the source moves along a
@@ -56,29 +70,34 @@ SourceWalk walkFor(const MVImage* src, bool flipH, bool flipV, bool transpose) {
 void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {
     const int32_t dw = dst->width, dh = dst->height, planes = src->planes;
     if (dw <= 0 || dh <= 0 || planes <= 0) return;
-    if (!transpose && sameInterleave(src, dst)) {
-        const size_t lineBytes = static_cast<size_t>(dw) * planes;
-        for (int32_t y = 0; y < dh; ++y) {
-            const uint8_t* s = lineStart(src, flipV ? dh - 1 - y : y);
-            uint8_t* d = lineStart(dst, y);
-            if (flipH)
-                reversePixelsRow(s, d, dw, planes);
-            else
-                std::memcpy(d, s, lineBytes);
-        }
+    const SourceWalk walk = walkFor(src, flipH, flipV, transpose);
+    // Square tiles, so that a transposition reads the source a few cache lines
+    // at a time; plain and mirrored copies take whole lines.
+    const int32_t tile = transpose ? 32 : dw;
+    const PixelsRowFn pixelsRow = sameInterleave(src, dst) ? pixelsRowFor(planes) : nullptr;
+    if (pixelsRow != nullptr) {
+        const uint8_t* origin = pixelStart(src, walk.x0, walk.y0);
+        for (int32_t y0 = 0; y0 < dh; y0 += tile)
+            for (int32_t x0 = 0; x0 < dw; x0 += tile) {
+                const int32_t n = std::min(tile, dw - x0);
+                for (int32_t y = y0; y < std::min(y0 + tile, dh); ++y) {
+                    const uint8_t* s = origin + y * walk.alongY + x0 * walk.alongX;
+                    uint8_t* d = lineStart(dst, y) + static_cast<ptrdiff_t>(x0) * planes;
+                    if (walk.alongX == planes)
+                        std::memcpy(d, s, static_cast<size_t>(n) * planes);
+                    else
+                        pixelsRow(s, walk.alongX, d, n);
+                }
+            }
         return;
     }
-    // General path, in square tiles so that a transposition reads the source
-    // a few cache lines at a time.
-    constexpr int32_t kTile = 64;
-    const SourceWalk walk = walkFor(src, flipH, flipV, transpose);
     for (int32_t p = 0; p < planes; ++p) {
         const uint8_t* origin = pixelAt(src, walk.x0, walk.y0, p);
         const PlaneView d = planeView(dst, p);
-        for (int32_t y0 = 0; y0 < dh; y0 += kTile)
-            for (int32_t x0 = 0; x0 < dw; x0 += kTile) {
-                const int32_t n = std::min(kTile, dw - x0);
-                for (int32_t y = y0; y < std::min(y0 + kTile, dh); ++y)
+        for (int32_t y0 = 0; y0 < dh; y0 += tile)
+            for (int32_t x0 = 0; x0 < dw; x0 += tile) {
+                const int32_t n = std::min(tile, dw - x0);
+                for (int32_t y = y0; y < std::min(y0 + tile, dh); ++y)
                     copyStridedRow(origin + y * walk.alongY + x0 * walk.alongX, walk.alongX,
                                    d.at(x0, y), d.xStep, n);
             }
