@@ -1,0 +1,164 @@
+// The general copy with mirroring and transposition, the quarter turns and the
+// rectangle copy, across layouts.
+#include "support/images.h"
+
+#include <gtest/gtest.h>
+
+using mvtest::Image;
+
+namespace {
+
+// Independent reference: where source pixel (x, y) lands.
+struct Target {
+    int32_t x, y;
+};
+Target expectedTarget(int32_t x, int32_t y, int32_t w, int32_t h, bool flipH, bool flipV, bool transpose) {
+    if (!transpose) return {flipH ? w - 1 - x : x, flipV ? h - 1 - y : y};
+    return {flipH ? h - 1 - y : y, flipV ? x : w - 1 - x};
+}
+
+void expectCopied(const MVImage* src, const MVImage* dst, bool flipH, bool flipV, bool transpose,
+                  const std::string& what) {
+    ASSERT_EQ(dst->width, transpose ? src->height : src->width) << what;
+    ASSERT_EQ(dst->height, transpose ? src->width : src->height) << what;
+    size_t wrong = 0;
+    for (int32_t y = 0; y < src->height; ++y)
+        for (int32_t x = 0; x < src->width; ++x) {
+            const Target t = expectedTarget(x, y, src->width, src->height, flipH, flipV, transpose);
+            wrong += MV_GetImagePixel(const_cast<MVImage*>(src), x, y) !=
+                     MV_GetImagePixel(const_cast<MVImage*>(dst), t.x, t.y);
+        }
+    EXPECT_EQ(wrong, 0u) << what;
+}
+
+TEST(CopyColourImage, EveryFlagCombinationOnEveryLayout) {
+    struct Layout {
+        const char* what;
+        std::function<mvtest::Wrapped()> make;
+    };
+    // Odd widths and every kind of step, so the whole-pixel fast path and the
+    // strided path are both compared with the reference.
+    const Layout sources[] = {
+        {"library colour 641x3", [] { return mvtest::wrapLayout(641, 3, 3, 3, 1924, -1); }},
+        {"library mono 1x5", [] { return mvtest::wrapLayout(1, 5, 1, 1, 4, -1); }},
+        {"planar with gaps", [] { return mvtest::wrapLayout(13, 7, 3, 1, 17, 200); }},
+        {"bottom-up rows", [] { return mvtest::wrapLayout(9, 6, 3, 3, -29, -1); }},
+        {"positive plane step", [] { return mvtest::wrapLayout(5, 4, 3, 3, 15, 1); }},
+        {"column-major mono", [] { return mvtest::wrapLayout(6, 5, 1, 5, 1, 1); }},
+        {"four planes", [] { return mvtest::wrapLayout(33, 35, 4, 4, 140, -1); }},
+    };
+    std::mt19937 rng(7);
+    for (const Layout& layout : sources) {
+        auto src = layout.make();
+        for (auto& byte : src.memory) byte = static_cast<uint8_t>(rng());
+        for (int flags = 0; flags < 8; ++flags) {
+            const bool flipH = flags & 1, flipV = flags & 2, transpose = flags & 4;
+            const std::string what = std::string(layout.what) + " flags " + std::to_string(flags);
+            Image dst;
+            ASSERT_EQ(MV_CopyColourImage(src.image.get(), dst.out(), flipH, flipV, transpose), MV_OK) << what;
+            expectCopied(src.image.get(), dst.get(), flipH, flipV, transpose, what);
+            // Into a wrapped destination with its own odd layout.
+            auto wrappedDst = mvtest::wrapLayout(dst->width, dst->height, dst->planes, 1,
+                                                 dst->width + 3, -(dst->width + 3) * dst->height);
+            ASSERT_EQ(MV_CopyColourImage(src.image.get(), wrappedDst.image.out(), flipH, flipV, transpose), MV_OK);
+            EXPECT_EQ(mvtest::allPlanes(wrappedDst.image.get()), mvtest::allPlanes(dst.get())) << what;
+        }
+    }
+}
+
+TEST(CopyColourImage, TransposeOfFourByTwo) {
+    Image src = mvtest::makeImage(4, 2, 1, [](int32_t x, int32_t y, int32_t) { return 10 * y + x; });
+    Image turned, plain;
+    ASSERT_EQ(MV_CopyColourImage(src.get(), turned.out(), 0, 0, 1), MV_OK);
+    EXPECT_EQ(turned->width, 2);
+    EXPECT_EQ(turned->height, 4);
+    EXPECT_EQ(MV_GetImagePixel(turned.get(), 0, 0), 3) << "a quarter turn anticlockwise";
+    ASSERT_EQ(MV_CopyColourImage(src.get(), plain.out(), 0, 1, 1), MV_OK);
+    EXPECT_EQ(mvtest::plane(plain.get(), 0), (std::vector<uint8_t>{0, 10, 1, 11, 2, 12, 3, 13}));
+}
+
+TEST(CopyColourImage, SizeAndPlaneMismatchGiveOne) {
+    Image src = mvtest::randomImage(4, 3, 3, 1);
+    struct Case {
+        const char* what;
+        int32_t w, h, p;
+        int32_t transpose;
+    } cases[] = {
+        {"narrower", 3, 3, 3, 0}, {"other planes", 4, 3, 1, 0}, {"transposed size expected", 4, 3, 3, 1}};
+    for (const Case& c : cases) {
+        Image dst;
+        MV_CreateImage(dst.out(), c.w, c.h, c.p);
+        MV_SetImageArea(dst.get(), 0, 0, 0, 0, 0x111111);
+        const auto before = mvtest::allPlanes(dst.get());
+        EXPECT_EQ(MV_CopyColourImage(src.get(), dst.out(), 0, 0, c.transpose), MV_ERR_DIMENSIONS) << c.what;
+        EXPECT_EQ(mvtest::allPlanes(dst.get()), before) << c.what << ": nothing written";
+    }
+    Image empty;
+    MV_CreateEmptyImage(empty.out());
+    Image dst;
+    EXPECT_EQ(MV_CopyColourImage(empty.get(), dst.out(), 0, 0, 0), MV_ERR_PARAMETERS);
+    EXPECT_NE(dst.get(), nullptr) << "the destination is made before the source's pixels are tested";
+}
+
+TEST(CopyColourImage2, MirrorThenTurnClockwise) {
+    const int32_t w = 5, h = 3;
+    Image src = mvtest::makeImage(w, h, 1, [](int32_t x, int32_t y, int32_t) { return 16 * y + x; });
+    struct Case {
+        int32_t angle;
+        bool mirror;
+        std::function<Target(int32_t, int32_t)> to;
+    } cases[] = {
+        {90, false, [=](int32_t x, int32_t y) { return Target{h - 1 - y, x}; }},
+        {90, true, [=](int32_t x, int32_t y) { return Target{h - 1 - y, w - 1 - x}; }},
+        {180, false, [=](int32_t x, int32_t y) { return Target{w - 1 - x, h - 1 - y}; }},
+        {180, true, [=](int32_t x, int32_t y) { return Target{x, h - 1 - y}; }},
+        {270, false, [=](int32_t x, int32_t y) { return Target{y, w - 1 - x}; }},
+        {270, true, [=](int32_t x, int32_t y) { return Target{y, x}; }},
+        {0, false, [=](int32_t x, int32_t y) { return Target{x, y}; }},
+        {45, false, [=](int32_t x, int32_t y) { return Target{x, y}; }},
+        {45, true, [=](int32_t x, int32_t y) { return Target{w - 1 - x, y}; }},
+    };
+    for (const Case& c : cases) {
+        Image dst;
+        ASSERT_EQ(MV_CopyColourImage2(src.get(), dst.out(), c.mirror, c.angle), MV_OK);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const Target t = c.to(x, y);
+                EXPECT_EQ(MV_GetImagePixel(dst.get(), t.x, t.y), 16 * y + x)
+                    << "angle " << c.angle << " mirror " << c.mirror << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(CopyArea, PlacesRectangleWithoutClipping) {
+    Image src = mvtest::randomImage(20, 20, 3, 2);
+    Image dst;
+    MV_CreateImage(dst.out(), 100, 100, 3);
+    MV_SetImageArea(dst.get(), 0, 0, 0, 0, 0);
+    ASSERT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 9, 9, 90, 90), MV_OK);
+    EXPECT_EQ(MV_GetImagePixel(dst.get(), 99, 99), MV_GetImagePixel(src.get(), 9, 9));
+    EXPECT_EQ(MV_GetImagePixel(dst.get(), 89, 89), 0) << "the rest is not written";
+    EXPECT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 9, 9, 91, 90), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 9, 9, 90, 91), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 9, 9, -1, 0), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 20, 9, 0, 0), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_CopyArea(src.get(), dst.out(), 0, 0, 9, 9, INT32_MAX, 0), MV_ERR_PARAMETERS);
+
+    // A mono destination receives plane 0; a new destination gets the source's size.
+    Image mono;
+    MV_CreateImage(mono.out(), 4, 4, 1);
+    ASSERT_EQ(MV_CopyArea(src.get(), mono.out(), 3, 4, 6, 7, 0, 0), MV_OK);
+    EXPECT_EQ(MV_GetImagePixel(mono.get(), 0, 0), MV_GetImagePixel(src.get(), 3, 4) & 0xFF);
+    Image fresh;
+    ASSERT_EQ(MV_CopyArea(src.get(), fresh.out(), 0, 0, 0, 0, 0, 0), MV_OK);
+    EXPECT_EQ(mvtest::allPlanes(fresh.get()), mvtest::allPlanes(src.get()));
+    // A colour destination from a mono source: only plane 0 is read and written.
+    Image monoSrc = mvtest::randomImage(3, 3, 1, 4), colourDst;
+    MV_CreateImage(colourDst.out(), 3, 3, 3);
+    MV_SetImageArea(colourDst.get(), 0, 0, 0, 0, 0);
+    ASSERT_EQ(MV_CopyArea(monoSrc.get(), colourDst.out(), 0, 0, 0, 0, 0, 0), MV_OK);
+    EXPECT_EQ(mvtest::plane(colourDst.get(), 0), mvtest::plane(monoSrc.get(), 0));
+    EXPECT_EQ(mvtest::plane(colourDst.get(), 1), std::vector<uint8_t>(9, 0));
+}
+
+}  // namespace
