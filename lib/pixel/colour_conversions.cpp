@@ -1,15 +1,15 @@
 // colour_conversions.cpp: colour to grey and back, and the selection of pixels
 // by closeness to a reference colour.
+#include "colour_kernels.h"
 #include "conversions.h"
+#include "frame/cpu.h"
 #include "frame/rows.h"
 
 #include <cmath>
 
 namespace mv {
-namespace {
 
-// Grey of three interleaved bytes per pixel: their truncated mean. For sums up
-// to 765, (sum * 21846) >> 16 equals sum / 3 exactly and vectorises.
+// For sums up to 765, (sum * 21846) >> 16 equals sum / 3 exactly and vectorises.
 void meanOfThreeRow(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t n) {
     for (int32_t x = 0; x < n; ++x) {
         const uint32_t sum = uint32_t{s[3 * x]} + s[3 * x + 1] + s[3 * x + 2];
@@ -17,13 +17,16 @@ void meanOfThreeRow(const uint8_t* __restrict s, uint8_t* __restrict d, int32_t 
     }
 }
 
+namespace {
+
 int32_t colourToMono(const MVImage* src, MVImage* dst) {
     if (int32_t rc = prepareDest(dst, src->width, src->height, 1, MV_ERR_PARAMETERS, false)) return rc;
     if (src->planes > 4 || src->planes < 1) return MV_ERR_PARAMETERS;
     const int32_t n = std::min(src->planes, 3);
     const PlaneView d = planeView(dst, 0);
     if (src->planes == 3 && isInterleaved(src) && d.xStep == 1) {
-        for (int32_t y = 0; y < src->height; ++y) meanOfThreeRow(lineStart(src, y), d.row(y), src->width);
+        const auto kernel = cpuHasSsse3() ? meanOfThreeRowSsse3 : meanOfThreeRow;
+        for (int32_t y = 0; y < src->height; ++y) kernel(lineStart(src, y), d.row(y), src->width);
         return MV_OK;
     }
     PlaneView s[3];

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace mv {
 namespace {
 
@@ -28,6 +32,29 @@ template <int P>
 void copyPixelsRow(const uint8_t* s, ptrdiff_t sStep, uint8_t* __restrict d, int32_t n) {
     for (int32_t i = 0; i < n; ++i, s += sStep, d += P)
         for (int p = 0; p < P; ++p) d[p] = s[p];
+}
+
+// Three-byte pixels moved as four-byte words: each store's fourth byte is
+// overwritten by the next pixel, and the last pixel is stored as three bytes.
+// Every source pixel must be followed by one readable byte.
+void copyPixels3Wide(const uint8_t* s, ptrdiff_t sStep, uint8_t* __restrict d, int32_t n) {
+    for (int32_t i = 0; i + 1 < n; ++i, s += sStep, d += 3) std::memcpy(d, s, 4);
+    if (n > 0) copyPixelsRow<3>(s, sStep, d, 1);
+}
+
+// A line of single bytes reversed: d[i] = s[-i].
+void reverseBytesRow(const uint8_t* s, uint8_t* __restrict d, int32_t n) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - i - 15));
+        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+        v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+        v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    }
+#endif
+    for (; i < n; ++i) d[i] = s[-i];
 }
 
 using PixelsRowFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t);
@@ -65,6 +92,53 @@ SourceWalk walkFor(const MVImage* src, bool flipH, bool flipV, bool transpose) {
             flipV ? ptrdiff_t{src->xInc} : -ptrdiff_t{src->xInc}};
 }
 
+#if defined(__SSE2__)
+// Transposes an 8 x 8 byte block: rows[i] points at 8 consecutive source bytes
+// that become column i of the destination; out[j] receives row j (reversed
+// order of rows when `reverse`, for a source walked backwards).
+inline void transpose8x8(const uint8_t* const rows[8], uint8_t* const out[8], bool reverse) {
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[i]));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    const __m128i v[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2),
+                          _mm_unpacklo_epi32(u1, u3), _mm_unpackhi_epi32(u1, u3)};
+    for (int k = 0; k < 4; ++k) {
+        const int j = 2 * k;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[reverse ? 7 - j : j]), v[k]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out[reverse ? 6 - j : j + 1]), _mm_unpackhi_epi64(v[k], v[k]));
+    }
+}
+
+// The transposing copies of a mono image whose pixels are consecutive bytes:
+// 8 x 8 blocks through SSE2, the ragged edges through the scalar walk.
+void transposeMono(const MVImage* src, MVImage* dst, const SourceWalk& walk) {
+    const int32_t dw = dst->width, dh = dst->height;
+    const uint8_t* origin = pixelAt(src, walk.x0, walk.y0, 0);
+    const bool backwards = walk.alongY < 0;
+    const int32_t fullW = dw / 8 * 8, fullH = dh / 8 * 8;
+    constexpr int32_t kBlock = 64;
+    for (int32_t rb = 0; rb < fullH; rb += kBlock)
+        for (int32_t cb = 0; cb < fullW; cb += kBlock)
+            for (int32_t c0 = cb; c0 < std::min(cb + kBlock, fullW); c0 += 8)
+                for (int32_t r0 = rb; r0 < std::min(rb + kBlock, fullH); r0 += 8) {
+                    const uint8_t* rows[8];
+                    uint8_t* out[8];
+                    for (int i = 0; i < 8; ++i) {
+                        rows[i] = origin + (c0 + i) * walk.alongX + r0 * walk.alongY - (backwards ? 7 : 0);
+                        out[i] = lineStart(dst, r0 + i) + c0;
+                    }
+                    transpose8x8(rows, out, backwards);
+                }
+    for (int32_t y = 0; y < dh; ++y) {
+        const int32_t from = y < fullH ? fullW : 0;
+        for (int32_t x = from; x < dw; ++x) lineStart(dst, y)[x] = origin[x * walk.alongX + y * walk.alongY];
+    }
+}
+#endif
+
 }  // namespace
 
 void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {
@@ -75,8 +149,29 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
     // at a time; plain and mirrored copies take whole lines.
     const int32_t tile = transpose ? 32 : dw;
     const PixelsRowFn pixelsRow = sameInterleave(src, dst) ? pixelsRowFor(planes) : nullptr;
+#if defined(__SSE2__)
+    if (transpose && pixelsRow != nullptr && planes == 1 && (walk.alongY == 1 || walk.alongY == -1)) {
+        transposeMono(src, dst, walk);
+        return;
+    }
+#endif
     if (pixelsRow != nullptr) {
         const uint8_t* origin = pixelStart(src, walk.x0, walk.y0);
+        // Source column W-1 may end the buffer, so its pixels never take the
+        // wide path: in a mirror it is the first pixel of each line, in a
+        // transposition one whole destination line.
+        const int32_t lastColumnLine = flipV ? src->width - 1 : 0;
+        const auto copyColourPixels = [&](const uint8_t* s, ptrdiff_t step, uint8_t* d, int32_t n,
+                                          int32_t x0, int32_t y) {
+            if (transpose) {
+                (y == lastColumnLine ? copyPixelsRow<3> : copyPixels3Wide)(s, step, d, n);
+            } else if (flipH && x0 == 0) {
+                copyPixelsRow<3>(s, step, d, 1);
+                copyPixels3Wide(s + step, step, d + 3, n - 1);
+            } else {
+                copyPixelsRow<3>(s, step, d, n);
+            }
+        };
         for (int32_t y0 = 0; y0 < dh; y0 += tile)
             for (int32_t x0 = 0; x0 < dw; x0 += tile) {
                 const int32_t n = std::min(tile, dw - x0);
@@ -85,6 +180,10 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
                     uint8_t* d = lineStart(dst, y) + static_cast<ptrdiff_t>(x0) * planes;
                     if (walk.alongX == planes)
                         std::memcpy(d, s, static_cast<size_t>(n) * planes);
+                    else if (planes == 1 && walk.alongX == -1)
+                        reverseBytesRow(s, d, n);
+                    else if (planes == 3)
+                        copyColourPixels(s, walk.alongX, d, n, x0, y);
                     else
                         pixelsRow(s, walk.alongX, d, n);
                 }

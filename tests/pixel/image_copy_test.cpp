@@ -41,6 +41,8 @@ TEST(CopyColourImage, EveryFlagCombinationOnEveryLayout) {
     const Layout sources[] = {
         {"library colour 641x3", [] { return mvtest::wrapLayout(641, 3, 3, 3, 1924, -1); }},
         {"library mono 1x5", [] { return mvtest::wrapLayout(1, 5, 1, 1, 4, -1); }},
+        {"mono with ragged 8x8 blocks", [] { return mvtest::wrapLayout(37, 19, 1, 1, 40, -1); }},
+        {"mono of whole 8x8 blocks", [] { return mvtest::wrapLayout(64, 16, 1, 1, 64, -1); }},
         {"planar with gaps", [] { return mvtest::wrapLayout(13, 7, 3, 1, 17, 200); }},
         {"bottom-up rows", [] { return mvtest::wrapLayout(9, 6, 3, 3, -29, -1); }},
         {"positive plane step", [] { return mvtest::wrapLayout(5, 4, 3, 3, 15, 1); }},
