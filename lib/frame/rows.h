@@ -82,7 +82,7 @@ template <class Fn>
 void forEachRow2(const MVImage* src, MVImage* dst, Fn fn) {
     const int32_t w = src->width, h = src->height, planes = src->planes;
     if (w <= 0 || h <= 0 || planes <= 0) return;
-    if (sameInterleave(src, dst)) {
+    if (sameInterleave(src, dst) && int64_t{w} * planes <= INT32_MAX) {
         const int32_t n = w * planes;
         if (src->yInc == n && dst->yInc == n && static_cast<int64_t>(n) * h <= INT32_MAX) {
             fn(lineStart(src, 0), lineStart(dst, 0), n * h);
@@ -111,7 +111,7 @@ template <class Fn>
 void forEachRow3(const MVImage* a, const MVImage* b, MVImage* dst, Fn fn) {
     const int32_t w = a->width, h = a->height, planes = a->planes;
     if (w <= 0 || h <= 0 || planes <= 0) return;
-    if (sameInterleave(a, dst) && sameInterleave(b, dst)) {
+    if (sameInterleave(a, dst) && sameInterleave(b, dst) && int64_t{w} * planes <= INT32_MAX) {
         const int32_t n = w * planes;
         if (a->yInc == n && b->yInc == n && dst->yInc == n &&
             static_cast<int64_t>(n) * h <= INT32_MAX) {
