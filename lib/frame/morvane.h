@@ -180,15 +180,87 @@ MV_API int32_t MV_BayerToMono(MVImage *src, MVImage **dest, int32_t type);
 /* end of Bayer demosaicing */
 
 /* ---- Shrink and expand ---- */
+/* Writes the top-left pixel of each factor x factor block of a rectangle (one block fewer each way). */
+MV_API int32_t MV_ShrinkImage(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, int32_t factor);
+/* As MV_ShrinkImage, writing each block's largest value. */
+MV_API int32_t MV_ShrinkMax(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom, int32_t factor);
+/* As MV_ShrinkImage, writing each block's smallest value. */
+MV_API int32_t MV_ShrinkMin(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom, int32_t factor);
+/* As MV_ShrinkImage, writing each block's truncated mean. */
+MV_API int32_t MV_ShrinkImageSmoothed(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                      int32_t right, int32_t bottom, int32_t factor);
+/* Truncated means of factorX x factorY blocks; the destination is one column and row larger. */
+MV_API int32_t MV_ShrinkImageSmoothedHV(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                        int32_t right, int32_t bottom, int32_t factorX,
+                                        int32_t factorY);
+/* Bilinear enlargement of a rectangle by factor, in eighths of a pixel. */
+MV_API int32_t MV_ExpandImage(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, int32_t factor);
+/* As MV_ExpandImage with separate horizontal and vertical factors. */
+MV_API int32_t MV_ExpandImageHV(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                int32_t right, int32_t bottom, int32_t factorX, int32_t factorY);
 /* end of Shrink and expand */
 
 /* ---- Rotation and unwrapping ---- */
+/* Rotates src about (centreX, centreY) by angle degrees into dest, nearest pixel; 0 outside. */
+MV_API int32_t MV_RotateImage(MVImage *src, MVImage **dest, int32_t centreX, int32_t centreY,
+                              double angle);
+/* As MV_RotateImage with bilinear sampling in eighths; the source border gives 0. */
+MV_API int32_t MV_RotateImageSmoothed(MVImage *src, MVImage **dest, int32_t centreX,
+                                      int32_t centreY, double angle);
+/* Copies src into dest and turns the disc of radius about (centreX, centreY) by angle. */
+MV_API int32_t MV_RotateCircleSmoothed(MVImage *src, MVImage **dest, int32_t centreX,
+                                       int32_t centreY, int32_t radius, double angle);
+/* Unwraps the ring between the radii from startAngle to endAngle into rows, outer circle first. */
+MV_API int32_t MV_PolarUnwrap(MVImage *src, MVImage **dest, int32_t centreX, int32_t centreY,
+                              int32_t innerRadius, int32_t outerRadius, int32_t startAngle,
+                              int32_t endAngle);
+/* Unwraps a vertical cylinder spanning the rectangle into trunc(pi*width) columns. */
+MV_API int32_t MV_CylinderUnwrapV(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                  int32_t right, int32_t bottom);
+/* Sets (or adds, clamped, when addMode) value on the ellipse inscribed in the rectangle. */
+MV_API int32_t MV_DrawStretchedCircle(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                      int32_t bottom, int32_t value, int32_t addMode);
 /* end of Rotation and unwrapping */
 
 /* ---- Affine transforms ---- */
+/* A record of six doubles a..f mapping (x, y) to (a*x + b*y + e, c*x + d*y + f). */
+typedef struct TransformData TransformData;
+/* Creates the record when *transform is none and stores the six values. */
+MV_API int32_t MV_SetTransformData(TransformData **transform, double a, double b, double c,
+                                   double d, double e, double f);
+/* Shear record: a = d = 1, b = sin(hAngle), c = sin(vAngle) (degrees). */
+MV_API int32_t MV_CreateShearTransform(TransformData **transform, double hAngle, double vAngle);
+/* Rotation record by angle degrees. */
+MV_API int32_t MV_CreateRotateTransform(TransformData **transform, double angle);
+/* Rescale record with a = 1/hScale, d = 1/vScale; a zero scale gives MV_ERR_PARAMETERS. */
+MV_API int32_t MV_CreateRescaleTransform(TransformData **transform, double hScale, double vScale);
+/* Translation record by (dx, dy). */
+MV_API int32_t MV_CreateTranslateTransform(TransformData **transform, double dx, double dy);
+/* *result = second applied after first. */
+MV_API int32_t MV_TransformMerge(TransformData *first, TransformData *second,
+                                 TransformData **result);
+/* Maps (x, y) forward through the record. */
+MV_API int32_t MV_TransformPoint(TransformData *transform, double x, double y, double *xOut,
+                                 double *yOut);
+/* Maps (x, y) back through the record; a zero determinant gives MV_ERR_PARAMETERS. */
+MV_API int32_t MV_InverseTransformPoint(TransformData *transform, double x, double y,
+                                        double *xOut, double *yOut);
+/* Frees the record and sets *transform to none. */
+MV_API int32_t MV_DeleteTransformData(TransformData **transform);
+/* Warps src into dest, the record mapping destination pixels about (centreX, centreY) to source positions. */
+MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
+                                  int32_t centreX, int32_t centreY);
 /* end of Affine transforms */
 
 /* ---- Image files ---- */
+/* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
+MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);
+/* Writes the image as an uncompressed BMP file (8 bits per plane, grey colour table). */
+MV_API int32_t MV_SaveImage(MVImage *image, const char *fileName);
 /* end of Image files */
 
 #ifdef __cplusplus
