@@ -1,0 +1,97 @@
+// shrink_bench.cpp: the shrinks and the expansion beside OpenCV's resize and
+// its morphology with a sub-sampling.
+#include "bench_support.h"
+
+#ifdef MORVANE_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+#include <string>
+
+namespace {
+
+using mvbench::Impl;
+using mvbench::Shape;
+
+using ShrinkFn = int32_t (*)(MVImage*, MVImage**, int32_t, int32_t, int32_t, int32_t, int32_t);
+
+// The library's side: a destination of the produced size made once, then the
+// whole source resampled by `factor` in every iteration.
+void addMorvane(const std::string& op, const Shape& shape, ShrinkFn fn, int32_t factor, bool expand) {
+    mvbench::add(op, Impl::Morvane, shape, [=](benchmark::State& state) {
+        MVImage* src = mvbench::sourceImage(shape);
+        MVImage* dst = nullptr;
+        const int32_t w = expand ? shape.width * factor : shape.width / factor - 1;
+        const int32_t h = expand ? shape.height * factor : shape.height / factor - 1;
+        MV_CreateImage(&dst, w, h, shape.planes);
+        for (auto _ : state) benchmark::DoNotOptimize(fn(src, &dst, 0, 0, 0, 0, factor));
+        MV_DeleteImage(&dst);
+    });
+}
+
+#ifdef MORVANE_HAVE_OPENCV
+// OpenCV's side: `body(src, dst)` on a view of the same source.
+template <class Body>
+void addOpenCV(const std::string& op, const Shape& shape, Body body) {
+    for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
+        mvbench::add(op, impl, shape, [=](benchmark::State& state) {
+            cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape)), dst;
+            for (auto _ : state) {
+                body(src, dst);
+                benchmark::DoNotOptimize(dst.data);
+            }
+        });
+}
+
+void resizeBy(const cv::Mat& src, cv::Mat& dst, double scale, int interpolation) {
+    cv::resize(src, dst, cv::Size(), scale, scale, interpolation);
+}
+
+// The block extreme as OpenCV computes it: a factor x factor morphology
+// anchored at the block's top-left pixel, then every factor-th pixel.
+void blockExtreme(const cv::Mat& src, cv::Mat& dst, int factor, bool maximum) {
+    static thread_local cv::Mat spread;
+    const cv::Mat kernel = cv::Mat::ones(factor, factor, CV_8U);
+    if (maximum)
+        cv::dilate(src, spread, kernel, cv::Point(0, 0));
+    else
+        cv::erode(src, spread, kernel, cv::Point(0, 0));
+    cv::resize(spread, dst, cv::Size(), 1.0 / factor, 1.0 / factor, cv::INTER_NEAREST);
+}
+#endif
+
+const bool registered = mvbench::registerCases([] {
+    for (const Shape& shape : mvbench::standardShapes()) {
+        for (int32_t factor : {2, 4}) {
+            const std::string by = ".by" + std::to_string(factor);
+            const double scale = 1.0 / factor;
+            addMorvane("ShrinkImage" + by, shape, MV_ShrinkImage, factor, false);
+            addMorvane("ShrinkImageSmoothed" + by, shape, MV_ShrinkImageSmoothed, factor, false);
+            addMorvane("ShrinkMax" + by, shape, MV_ShrinkMax, factor, false);
+            addMorvane("ShrinkMin" + by, shape, MV_ShrinkMin, factor, false);
+#ifdef MORVANE_HAVE_OPENCV
+            addOpenCV("ShrinkImage" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
+                resizeBy(s, d, scale, cv::INTER_NEAREST);
+            });
+            addOpenCV("ShrinkImageSmoothed" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
+                resizeBy(s, d, scale, cv::INTER_AREA);
+            });
+            addOpenCV("ShrinkMax" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, true); });
+            addOpenCV("ShrinkMin" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, false); });
+#endif
+        }
+        addMorvane("ExpandImage.by2", shape, MV_ExpandImage, 2, true);
+#ifdef MORVANE_HAVE_OPENCV
+        addOpenCV("ExpandImage.by2", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 2.0, cv::INTER_LINEAR); });
+#endif
+        // A general factor, on the smaller shapes only (the larger output is 340 MB).
+        if (shape.width > 1024) continue;
+        addMorvane("ExpandImage.by3", shape, MV_ExpandImage, 3, true);
+#ifdef MORVANE_HAVE_OPENCV
+        addOpenCV("ExpandImage.by3", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 3.0, cv::INTER_LINEAR); });
+#endif
+    }
+});
+
+}  // namespace
