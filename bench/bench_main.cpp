@@ -105,6 +105,12 @@ MVImage* sourceImage(const Shape& shape, int index) {
     return image;
 }
 
+MVImage* destination(int32_t width, int32_t height, int32_t planes) {
+    MVImage* image = nullptr;
+    MV_CreateImage(&image, width, height, planes);
+    return image;
+}
+
 void add(const std::string& op, Impl impl, const Shape& shape,
          std::function<void(benchmark::State&)> body) {
     const std::string name = op + "/" + implName(impl) + "/" + shapeName(shape);

@@ -32,6 +32,10 @@ size_t shapeBytes(const Shape& shape);
 // index and kept for the whole run (index tells apart the second source).
 MVImage* sourceImage(const Shape& shape, int index = 0);
 
+// A registered destination image of the library's layout; the benchmark
+// deletes it when done.
+MVImage* destination(int32_t width, int32_t height, int32_t planes);
+
 // The sides of a comparison. OpenCV1 runs with one thread, OpenCV with the
 // library's default thread count.
 enum class Impl { Morvane, OpenCV1, OpenCV, Memcpy };

@@ -11,13 +11,7 @@ namespace {
 
 using mvbench::Impl;
 using mvbench::Shape;
-
-// A destination of the given size, made once and reused by every iteration.
-MVImage* destination(int32_t width, int32_t height, int32_t planes) {
-    MVImage* image = nullptr;
-    MV_CreateImage(&image, width, height, planes);
-    return image;
-}
+using mvbench::destination;
 
 void copyCase(const std::string& op, const Shape& shape, bool flipH, bool flipV, bool transpose) {
     mvbench::add(op, Impl::Morvane, shape, [=](benchmark::State& state) {

@@ -13,12 +13,7 @@ namespace {
 
 using mvbench::Impl;
 using mvbench::Shape;
-
-MVImage* destination(int32_t width, int32_t height, int32_t planes) {
-    MVImage* image = nullptr;
-    MV_CreateImage(&image, width, height, planes);
-    return image;
-}
+using mvbench::destination;
 
 // The affine case: a turn by 30 degrees with a scale of 0.8, as a record.
 constexpr double kAngle = 30, kScale = 0.8;
