@@ -6,4 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)" --target morvane_example
-./build/release/examples/morvane_example data/images/coffee.bmp
+mkdir -p build/example-output && cd build/example-output
+../release/examples/morvane_example ../../data/images/coffee.bmp

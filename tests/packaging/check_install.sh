@@ -10,9 +10,9 @@ readelf -d "$work/prefix/lib/libmorvane.so" | grep -q 'SONAME.*libmorvane.so.1' 
 
 cmake -S "$source/examples" -B "$work/cmake-consumer" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/cmake-consumer" >/dev/null
-LD_LIBRARY_PATH="$work/prefix/lib" "$work/cmake-consumer/morvane_example" >/dev/null
+(cd "$work" && LD_LIBRARY_PATH="$work/prefix/lib" "$work/cmake-consumer/morvane_example" >/dev/null)
 
 export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
 cc -std=c99 -Wall -Werror "$source/examples/example.c" $(pkg-config --cflags --libs morvane) -o "$work/pc-consumer"
-LD_LIBRARY_PATH="$work/prefix/lib" "$work/pc-consumer" >/dev/null
+(cd "$work" && LD_LIBRARY_PATH="$work/prefix/lib" "$work/pc-consumer" >/dev/null)
 echo "installed package serves find_package and pkg-config"
