@@ -13,12 +13,7 @@ namespace {
 
 using mvbench::Impl;
 using mvbench::Shape;
-
-MVImage* destination(int32_t width, int32_t height, int32_t planes) {
-    MVImage* image = nullptr;
-    MV_CreateImage(&image, width, height, planes);
-    return image;
-}
+using mvbench::destination;
 
 const uint8_t* randomTable() {
     static uint8_t table[256];
@@ -115,22 +110,43 @@ const bool registered = mvbench::registerCases([] {
                 mvbench::addMemcpy(op, shape);
 
         if (shape.planes == 1) {
-            // A raw mono image to a full-size colour image.
-            mvbench::add("BayerToColourFull", Impl::Morvane, shape, [=](benchmark::State& state) {
-                MVImage* src = mvbench::sourceImage(shape);
-                MVImage* dst = destination(shape.width, shape.height, 3);
-                for (auto _ : state) benchmark::DoNotOptimize(MV_BayerToColourFull(src, &dst, 0));
-                MV_DeleteImage(&dst);
-            });
+            // A raw mono image to full-size colour, full-size grey and
+            // half-size colour. OpenCV's grey conversion of raw images weighs
+            // the neighbours differently but does the same kind of work; the
+            // half-size conversion has no OpenCV counterpart, memcpy is its measure.
+            struct BayerCase {
+                const char* op;
+                int32_t (*run)(MVImage*, MVImage**, int32_t);
+                int32_t divisor, planes;
+            };
+            const BayerCase bayerCases[] = {
+                {"BayerToColourFull", MV_BayerToColourFull, 1, 3},
+                {"BayerToMono", MV_BayerToMono, 1, 1},
+                {"BayerToColourHalf", MV_BayerToColourHalf, 2, 3},
+            };
+            for (const BayerCase& c : bayerCases)
+                mvbench::add(c.op, Impl::Morvane, shape, [=](benchmark::State& state) {
+                    MVImage* src = mvbench::sourceImage(shape);
+                    MVImage* dst = destination(shape.width / c.divisor, shape.height / c.divisor, c.planes);
+                    for (auto _ : state) benchmark::DoNotOptimize(c.run(src, &dst, 0));
+                    MV_DeleteImage(&dst);
+                });
+            mvbench::addMemcpy("BayerToColourHalf", shape);
 #ifdef MORVANE_HAVE_OPENCV
-            addOpenCV("BayerToColourFull", shape, [=](benchmark::State& state) {
-                cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape));
-                cv::Mat dst(src.size(), CV_8UC3);
-                for (auto _ : state) {
-                    cv::cvtColor(src, dst, cv::COLOR_BayerRG2BGR);
-                    benchmark::DoNotOptimize(dst.data);
-                }
-            });
+            struct CvBayer {
+                const char* op;
+                int code, planes;
+            };
+            for (const CvBayer& c : {CvBayer{"BayerToColourFull", cv::COLOR_BayerRG2BGR, 3},
+                                     CvBayer{"BayerToMono", cv::COLOR_BayerRG2GRAY, 1}})
+                addOpenCV(c.op, shape, [=](benchmark::State& state) {
+                    cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape));
+                    cv::Mat dst(src.size(), CV_8UC(c.planes));
+                    for (auto _ : state) {
+                        cv::cvtColor(src, dst, c.code);
+                        benchmark::DoNotOptimize(dst.data);
+                    }
+                });
 #endif
         }
     }

@@ -1,5 +1,6 @@
 // bayer.cpp: raw images of a single-chip colour camera (a repeating 2 x 2
 // colour filter) to half-size colour, full-size colour and full-size grey.
+#include "bayer_kernels.h"
 #include "conversions.h"
 #include "frame/rows.h"
 
@@ -10,9 +11,8 @@
 namespace mv {
 namespace {
 
-// Site classes; for pattern type t the cell positions (even line, even column),
-// (even, odd), (odd, odd) and (odd, even) carry t, t^1, t^2 and t^3.
-enum Site : int { kRed = 0, kGreenRed = 1, kBlue = 2, kGreenBlue = 3 };
+// Site classes (see bayer_kernels.h).
+enum Site : int { kRed = kRedSite, kGreenRed = kGreenRedSite, kBlue = kBlueSite, kGreenBlue = kGreenBlueSite };
 
 int siteClass(int32_t type, int32_t x, int32_t y) {
     const int32_t xOdd = x & 1;
@@ -70,15 +70,12 @@ inline uint8_t monoSite(const Neighbours& n) {
 }
 
 // The interior of one line, columns 2 .. width-3, as pairs of an even column
-// (class CE) and an odd column (class CO). With Packed the steps are those of
-// the library's layout (source step 1; destination 3 or 1 bytes per pixel and
-// planes stored backwards) so the compiler works with constants.
-template <int CE, int CO, bool Packed, bool Colour>
-void interiorLine(const uint8_t* u, const uint8_t* m, const uint8_t* w, ptrdiff_t sxRun,
-                  uint8_t* d, Output outRun, int32_t width) {
-    const ptrdiff_t sx = Packed ? 1 : sxRun;
-    const ptrdiff_t dx = Packed ? (Colour ? 3 : 1) : outRun.xStep;
-    [[maybe_unused]] const ptrdiff_t ps = Packed ? -1 : outRun.planeStep;
+// (class CE) and an odd column (class CO), for any steps.
+template <int CE, int CO, bool Colour>
+void interiorLine(const uint8_t* u, const uint8_t* m, const uint8_t* w, ptrdiff_t sx, uint8_t* d, Output out,
+                  int32_t width) {
+    const ptrdiff_t dx = out.xStep;
+    [[maybe_unused]] const ptrdiff_t ps = out.planeStep;
     const int32_t last = width - 3;
     auto site = [&](auto classTag, int32_t x) {
         constexpr int C = decltype(classTag)::value;
@@ -100,14 +97,14 @@ void interiorLine(const uint8_t* u, const uint8_t* m, const uint8_t* w, ptrdiff_
 using LineFn = void (*)(const uint8_t*, const uint8_t*, const uint8_t*, ptrdiff_t, uint8_t*, Output,
                         int32_t);
 
-template <bool Packed, bool Colour>
+template <bool Colour>
 LineFn lineFor(int evenClass) {
     // The odd column of a line always carries the class that differs in bit 0.
     switch (evenClass) {
-        case kRed: return interiorLine<kRed, kGreenRed, Packed, Colour>;
-        case kGreenRed: return interiorLine<kGreenRed, kRed, Packed, Colour>;
-        case kBlue: return interiorLine<kBlue, kGreenBlue, Packed, Colour>;
-        default: return interiorLine<kGreenBlue, kBlue, Packed, Colour>;
+        case kRed: return interiorLine<kRed, kGreenRed, Colour>;
+        case kGreenRed: return interiorLine<kGreenRed, kRed, Colour>;
+        case kBlue: return interiorLine<kBlue, kGreenBlue, Colour>;
+        default: return interiorLine<kGreenBlue, kBlue, Colour>;
     }
 }
 
@@ -138,21 +135,43 @@ bool sharesMemory(const MVImage* a, const MVImage* b) {
     return aLow <= bHigh && bLow <= aHigh;
 }
 
-// Runs the interior of the full-resolution conversions line by line.
+// Runs the interior of the full-resolution conversions line by line. A
+// source of consecutive bytes and a destination of the library's interleaved
+// layouts (either plane order) go to the line kernels; every other layout
+// takes the general steps.
 template <bool Colour>
 void interpolate(const MVImage* src, MVImage* dst, int32_t type) {
     const PlaneView s = planeView(src, 0);
+    const int32_t n = src->width - 4;
+    if (n <= 0) return;
+    const bool packed = s.xStep == 1 && isInterleaved(dst);
+    const BayerKernels& kernels = bayerKernels();
     const Output out{dst->xInc, dst->planeInc};
-    const bool packed = s.xStep == 1 && dst->xInc == (Colour ? 3 : 1) && (!Colour || dst->planeInc == -1);
     for (int32_t y = 2; y <= src->height - 3; ++y) {
         const int evenClass = siteClass(type, 0, y);
-        const LineFn line = packed ? lineFor<true, Colour>(evenClass) : lineFor<false, Colour>(evenClass);
-        line(s.row(y - 1), s.row(y), s.row(y + 1), s.xStep, pixelAt(dst, 0, y, 0), out, src->width);
+        const uint8_t* u = s.row(y - 1);
+        const uint8_t* m = s.row(y);
+        const uint8_t* w = s.row(y + 1);
+        if (!packed) {
+            lineFor<Colour>(evenClass)(u, m, w, s.xStep, pixelAt(dst, 0, y, 0), out, src->width);
+        } else if constexpr (Colour) {
+            kernels.full(u + 2, m + 2, w + 2, lineStart(dst, y) + 6, n, evenClass, dst->planeInc == 1);
+        } else {
+            kernels.mono(u + 2, m + 2, w + 2, lineStart(dst, y) + 2, n, evenClass);
+        }
     }
 }
 
+// Consecutive source bytes and an interleaved destination go to the line
+// kernel; other layouts take the general steps.
 void halfColour(const MVImage* src, MVImage* dst, int32_t type) {
     const PlaneView s = planeView(src, 0);
+    if (s.xStep == 1 && isInterleaved(dst)) {
+        const BayerHalfRow line = bayerKernels().half;
+        for (int32_t y = 0; y < dst->height; ++y)
+            line(s.row(2 * y), s.row(2 * y + 1), lineStart(dst, y), dst->width, type, dst->planeInc == 1);
+        return;
+    }
     // Offsets within a cell of the red, the two green and the blue pixel.
     int32_t redX = 0, redY = 0, blueX = 0, blueY = 0, g1X = 0, g1Y = 0, g2X = 0, g2Y = 0;
     bool firstGreen = true;

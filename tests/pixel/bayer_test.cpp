@@ -1,9 +1,11 @@
 // bayer_test.cpp: the three conversions of raw colour-filter images for the
 // four pattern types, against a slow reference, on several layouts.
+#include "pixel/bayer_kernels.h"
 #include "pixel/pixel_layouts.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,40 +106,71 @@ struct Size {
 };
 const Size kSizes[] = {{5, 5}, {8, 6}, {7, 9}, {641, 6}};
 
+using Planes = std::vector<std::vector<uint8_t>>;
+
+// The three conversions, the shape of their results and their references;
+// before is what the destination held (kept in the frame).
+struct Conversion {
+    const char* name;
+    Export run;
+    int32_t planes, divisor;
+    Planes (*expected)(const Raw&, int32_t type, const Planes& before);
+};
+const Conversion kConversions[] = {
+    {"BayerToColourFull", MV_BayerToColourFull, 3, 1, expectedFull},
+    {"BayerToMono", MV_BayerToMono, 1, 1,
+     [](const Raw& r, int32_t type, const Planes& before) { return Planes{expectedMono(r, type, before[0])}; }},
+    {"BayerToColourHalf", MV_BayerToColourHalf, 3, 2,
+     [](const Raw& r, int32_t type, const Planes&) { return expectedHalf(r, type); }},
+};
+
+// Runs one conversion of a random raw image of the given size from layout ls
+// into layout ld and compares the whole destination with the reference.
+void expectConversion(const Conversion& c, int32_t type, Size size, const pixeltest::Layout& ls,
+                      const pixeltest::Layout& ld, uint32_t seed) {
+    SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + ", " + std::to_string(size.w) + " x " +
+                 std::to_string(size.h) + ", src " + ls.what + ", dest " + ld.what);
+    const int32_t dw = size.w / c.divisor, dh = size.h / c.divisor;
+    Image raw = mvtest::randomImage(size.w, size.h, 1, seed);
+    Image before = mvtest::randomImage(dw, dh, c.planes, 5);
+    pixeltest::LaidOut s = pixeltest::layOut(ls, size.w, size.h, 1, raw.get());
+    pixeltest::LaidOut d = pixeltest::layOut(ld, dw, dh, c.planes, before.get());
+    MVImage* dst = d.image;
+    ASSERT_EQ(c.run(s.image, &dst, type), MV_OK);
+    EXPECT_EQ(planesOf(dst), c.expected(rawOf(raw.get()), type, planesOf(before.get())));
+    pixeltest::expectGuardKept(d);
+}
+
 // Every type, source and destination layout and size against the reference,
 // for both interpolating conversions; the frame keeps what the destination held.
 TEST(Bayer, InterpolationMatchesTheReference) {
-    using Planes = std::vector<std::vector<uint8_t>>;
-    struct Conversion {
-        const char* name;
-        Export run;
-        int32_t planes;
-        Planes (*expected)(const Raw&, int32_t type, const Planes& before);
-    };
-    const Conversion conversions[] = {
-        {"BayerToColourFull", MV_BayerToColourFull, 3, expectedFull},
-        {"BayerToMono", MV_BayerToMono, 1,
-         [](const Raw& r, int32_t type, const Planes& before) { return Planes{expectedMono(r, type, before[0])}; }},
-    };
     const auto& all = pixeltest::layouts();
-    for (const Conversion& c : conversions)
+    for (const Conversion& c : kConversions) {
+        if (c.divisor != 1) continue;
         for (int32_t type = 0; type < 4; ++type)
             for (const Size& size : kSizes)
-                for (size_t i = 0; i < all.size(); ++i) {
-                    const auto& ls = all[i];
-                    const auto& ld = all[(i + 2 + static_cast<size_t>(c.planes)) % all.size()];
-                    SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + ", " +
-                                 std::to_string(size.w) + " x " + std::to_string(size.h) + ", src " + ls.what +
-                                 ", dest " + ld.what);
-                    Image raw = mvtest::randomImage(size.w, size.h, 1, static_cast<uint32_t>(17 * type + i));
-                    Image before = mvtest::randomImage(size.w, size.h, c.planes, 5);
-                    pixeltest::LaidOut s = pixeltest::layOut(ls, size.w, size.h, 1, raw.get());
-                    pixeltest::LaidOut d = pixeltest::layOut(ld, size.w, size.h, c.planes, before.get());
-                    MVImage* dst = d.image;
-                    ASSERT_EQ(c.run(s.image, &dst, type), MV_OK);
-                    EXPECT_EQ(planesOf(dst), c.expected(rawOf(raw.get()), type, planesOf(before.get())));
-                    pixeltest::expectGuardKept(d);
-                }
+                for (size_t i = 0; i < all.size(); ++i)
+                    expectConversion(c, type, size, all[i], all[(i + 2 + static_cast<size_t>(c.planes)) % all.size()],
+                                     static_cast<uint32_t>(17 * type + i));
+    }
+}
+
+// Consecutive source bytes into an interleaved destination take the line
+// kernels: widths below, at and across their block sizes, an odd offset in
+// a parent image, both plane orders; one strided source beside them for the
+// general steps.
+TEST(Bayer, FastPathMatchesTheReference) {
+    const auto& all = pixeltest::layouts();
+    struct Pair {
+        size_t src, dst;
+    };
+    const Pair pairs[] = {{0, 0}, {1, 1}, {0, 2}, {2, 1}, {6, 0}};
+    for (const Conversion& c : kConversions)
+        for (int32_t type = 0; type < 4; ++type)
+            for (int32_t width : {5, 6, 7, 33, 641, 1024})
+                for (const Pair& pair : pairs)
+                    expectConversion(c, type, Size{width, 7}, all[pair.src], all[pair.dst],
+                                     static_cast<uint32_t>(width + type));
 }
 
 TEST(Bayer, HalfColourMatchesTheReference) {
@@ -158,6 +191,116 @@ TEST(Bayer, HalfColourMatchesTheReference) {
                 EXPECT_EQ(planesOf(dst), expectedHalf(rawOf(raw.get()), type));
                 pixeltest::expectGuardKept(d);
             }
+}
+
+// The kernel sets that this CPU can run; the portable one is the reference.
+struct KernelSet {
+    const char* name;
+    const mv::BayerKernels* kernels;
+};
+
+std::vector<KernelSet> kernelSets() {
+    std::vector<KernelSet> sets = {{"portable", &mv::portableBayerKernels()}};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3") && mv::ssse3BayerKernels() != nullptr)
+        sets.push_back({"ssse3", mv::ssse3BayerKernels()});
+    if (__builtin_cpu_supports("avx2") && mv::avx2BayerKernels() != nullptr)
+        sets.push_back({"avx2", mv::avx2BayerKernels()});
+#endif
+    return sets;
+}
+
+// Line y of a raw image, columns first .. first + count - 1, in a buffer of
+// exactly that size, so that a read beyond what a kernel may touch leaves
+// the allocation.
+std::vector<uint8_t> lineOf(const Raw& r, int32_t y, int32_t first, int32_t count) {
+    const auto begin = r.v.begin() + (y * r.w + first);
+    return std::vector<uint8_t>(begin, begin + count);
+}
+
+// Pixels first .. first + n - 1 of line y of the given planes, interleaved in
+// memory order.
+std::vector<uint8_t> interleavedLine(const Planes& planes, int32_t width, int32_t y, int32_t first, int32_t n,
+                                     bool redFirst) {
+    std::vector<uint8_t> out;
+    for (int32_t x = first; x < first + n; ++x)
+        for (int32_t p : {redFirst ? 0 : 2, 1, redFirst ? 2 : 0})
+            out.push_back(planes[static_cast<size_t>(p)][static_cast<size_t>(y * width + x)]);
+    return out;
+}
+
+// Every kernel of every set on one line against the reference of the whole
+// image, for every first class and plane order, at lengths around the block
+// sizes (16 and 32 pixels), so that the last block overlaps by an odd and an
+// even number of pixels.
+TEST(BayerKernels, EveryKernelSetMatchesTheReference) {
+    const int32_t lengths[] = {0, 1, 2, 15, 16, 17, 18, 31, 32, 33, 34, 47, 63, 64, 65, 66, 97, 1021};
+    for (const KernelSet& set : kernelSets())
+        for (int32_t n : lengths)
+            for (int32_t type = 0; type < 4; ++type) {
+                SCOPED_TRACE(std::string(set.name) + ", n " + std::to_string(n) + ", type " + std::to_string(type));
+                const auto seed = static_cast<uint32_t>(n * 4 + type);
+                // Line 2 of a five-line image: its first pixel, at column 2,
+                // has the class `type`. The kernels see columns 1 .. n + 2.
+                Image image = mvtest::randomImage(n + 4, 5, 1, seed);
+                const Raw raw = rawOf(image.get());
+                std::vector<uint8_t> u = lineOf(raw, 1, 1, n + 2), m = lineOf(raw, 2, 1, n + 2),
+                                     w = lineOf(raw, 3, 1, n + 2);
+                const Planes blank(3, std::vector<uint8_t>(raw.v.size()));
+                const Planes full = expectedFull(raw, type, blank);
+                for (bool redFirst : {false, true}) {
+                    std::vector<uint8_t> d(static_cast<size_t>(3 * n));
+                    set.kernels->full(u.data() + 1, m.data() + 1, w.data() + 1, d.data(), n, type, redFirst);
+                    EXPECT_EQ(d, interleavedLine(full, raw.w, 2, 2, n, redFirst)) << "full, red first " << redFirst;
+                }
+                std::vector<uint8_t> grey(static_cast<size_t>(n));
+                set.kernels->mono(u.data() + 1, m.data() + 1, w.data() + 1, grey.data(), n, type);
+                const std::vector<uint8_t> mono = expectedMono(raw, type, blank[0]);
+                const auto line2 = mono.begin() + (2 * raw.w + 2);
+                EXPECT_EQ(grey, std::vector<uint8_t>(line2, line2 + n)) << "mono";
+
+                // n cells of a two-line image of width 2n.
+                Image cells = mvtest::randomImage(2 * n, 2, 1, seed);
+                const Raw cellRaw = rawOf(cells.get());
+                const std::vector<uint8_t> top = lineOf(cellRaw, 0, 0, 2 * n), bottom = lineOf(cellRaw, 1, 0, 2 * n);
+                const Planes half = n > 0 ? expectedHalf(cellRaw, type) : Planes(3);
+                for (bool redFirst : {false, true}) {
+                    std::vector<uint8_t> d(static_cast<size_t>(3 * n));
+                    set.kernels->half(top.data(), bottom.data(), d.data(), n, type, redFirst);
+                    EXPECT_EQ(d, interleavedLine(half, n, 0, 0, n, redFirst)) << "half, red first " << redFirst;
+                }
+            }
+}
+
+// The vector kernels against the portable kernel on long random lines, with
+// the lines at every offset from a vector boundary.
+TEST(BayerKernels, VectorKernelsMatchThePortableKernel) {
+    const mv::BayerKernels& portable = mv::portableBayerKernels();
+    const int32_t n = 301;
+    std::mt19937 rng(7);
+    std::vector<uint8_t> source(static_cast<size_t>(3 * (n + 64)));
+    for (uint8_t& b : source) b = static_cast<uint8_t>(rng());
+    for (const KernelSet& set : kernelSets()) {
+        if (set.kernels == &portable) continue;
+        for (int32_t offset = 0; offset < 32; ++offset)
+            for (int32_t firstClass = 0; firstClass < 4; ++firstClass) {
+                SCOPED_TRACE(std::string(set.name) + ", offset " + std::to_string(offset) + ", class " +
+                             std::to_string(firstClass));
+                const uint8_t* u = source.data() + 1 + offset;
+                const uint8_t* m = u + n + 40;
+                const uint8_t* w = m + n + 17;
+                std::vector<uint8_t> got(static_cast<size_t>(3 * n + 32)), want = got;
+                set.kernels->full(u, m, w, got.data() + offset, n, firstClass, firstClass < 2);
+                portable.full(u, m, w, want.data() + offset, n, firstClass, firstClass < 2);
+                EXPECT_EQ(got, want) << "full";
+                set.kernels->mono(u, m, w, got.data() + offset, n, firstClass);
+                portable.mono(u, m, w, want.data() + offset, n, firstClass);
+                EXPECT_EQ(got, want) << "mono";
+                set.kernels->half(u, w, got.data() + offset, n / 2, firstClass, firstClass >= 2);
+                portable.half(u, w, want.data() + offset, n / 2, firstClass, firstClass >= 2);
+                EXPECT_EQ(got, want) << "half";
+            }
+    }
 }
 
 // Literal values from the pattern table, independent of the reference above.
