@@ -39,10 +39,15 @@ int64_t dataOffset(const BlockHeader& h) {
 }
 
 // A header from outside is trusted only as far as every byte it addresses lies
-// within its own N pixel bytes.
+// within its own N pixel bytes, with steps that give each pixel byte a place
+// of its own: zero steps are refused as a wrap refuses them, and a header that
+// names more pixel bytes than N (lines folded onto each other) would only make
+// work out of nothing.
 bool headerFits(const BlockHeader& h) {
     if (h.bufferSize < 0 || h.width < 0 || h.height < 0) return false;
     if (h.width == 0 || h.height == 0) return true;
+    if (h.xInc == 0 || h.yInc == 0) return false;
+    if (int64_t{h.width} * h.height * h.planes > h.bufferSize) return false;
     const int64_t steps[3][2] = {{h.width - 1, h.xInc}, {h.height - 1, h.yInc}, {h.planes - 1, h.planeInc}};
     int64_t low = dataOffset(h), high = low;
     for (const auto& [count, step] : steps) {

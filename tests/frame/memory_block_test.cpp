@@ -122,6 +122,8 @@ TEST(MemoryBlock, HostileHeadersAreRefused) {
         {"negative width", 1, -3},
         {"positive plane step with reversed flag", 6, 1},
         {"plane step far away", 6, -1000},
+        {"zero pixel step", 4, 0},
+        {"zero line step", 5, 0},
     };
     for (const Case& c : cases) {
         auto block = good;
@@ -139,6 +141,17 @@ TEST(MemoryBlock, HostileHeadersAreRefused) {
         EXPECT_EQ(MV_DuplicateImageFromMemory(&existing, block.data()), MV_ERR_PARAMETERS) << c.what;
         EXPECT_EQ(existing, nullptr) << c.what;
     }
+}
+
+TEST(MemoryBlock, FoldedLinesAreRefused) {
+    // Lines one byte apart stay inside a small buffer while naming far more
+    // pixels than it holds.
+    std::vector<uint8_t> block(40 + 64, 1);
+    const int32_t header[10] = {0, 60, 5, 1, 1, 1, -1, 64, 1, 0};
+    std::memcpy(block.data(), header, sizeof header);
+    MVImage* image = nullptr;
+    EXPECT_EQ(MV_WrapImageFromMemory(&image, block.data()), MV_ERR_PARAMETERS);
+    EXPECT_EQ(image, nullptr);
 }
 
 TEST(MemoryBlock, Codes) {
