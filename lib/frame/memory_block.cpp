@@ -47,7 +47,8 @@ bool headerFits(const BlockHeader& h) {
     if (h.bufferSize < 0 || h.width < 0 || h.height < 0) return false;
     if (h.width == 0 || h.height == 0) return true;
     if (h.xInc == 0 || h.yInc == 0) return false;
-    if (int64_t{h.width} * h.height * h.planes > h.bufferSize) return false;
+    const int64_t pixels = int64_t{h.width} * h.height;  // below 2^62: no overflow
+    if (pixels > h.bufferSize || pixels * h.planes > h.bufferSize) return false;
     const int64_t steps[3][2] = {{h.width - 1, h.xInc}, {h.height - 1, h.yInc}, {h.planes - 1, h.planeInc}};
     int64_t low = dataOffset(h), high = low;
     for (const auto& [count, step] : steps) {
