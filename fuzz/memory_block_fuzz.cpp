@@ -19,6 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MVImage* copy = nullptr;
         MV_CreateCopyImage(image, &copy);
         MV_DeleteImage(&copy);
+        // Sub-images of the block's image, written as blocks of their own and
+        // read back.
+        MVImage* subs[2] = {nullptr, nullptr};
+        MV_CreateMapImage(image, &subs[0], image->width / 3, image->height / 3, image->width - 1,
+                          image->height - 1);
+        MV_GetPlaneImage(image, &subs[1], image->planes - 1);
+        for (MVImage*& sub : subs) {
+            int32_t subSize = 0;
+            // A sub-image's block counts its parent's line step times the
+            // height, which a one-line header can make huge: skip those.
+            if (sub != nullptr && MV_ImageSizeInMemory(sub, &subSize) == MV_OK && subSize <= (1 << 24)) {
+                std::vector<uint8_t> subBlock(static_cast<size_t>(subSize));
+                MV_ImageToMemory(sub, subBlock.data());
+                MVImage* back = nullptr;
+                MV_DuplicateImageFromMemory(&back, subBlock.data());
+                MV_DeleteImage(&back);
+            }
+            MV_DeleteImage(&sub);
+        }
     }
     MV_DeleteImage(&image);
     if (MV_WrapImageFromMemory(&image, block.data()) == MV_OK) {

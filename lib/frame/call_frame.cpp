@@ -1,6 +1,7 @@
 // call_frame.cpp: the shared validators, the rectangle rule and the stopwatch.
 #include "frame.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace mv {
@@ -34,8 +35,10 @@ int32_t NormaliseRoi(const MVImage* image, int32_t& left, int32_t& top, int32_t&
                      int32_t& bottom) {
     if (left < 0) return MV_ERR_PARAMETERS;
     if (left == 0 && top == 0 && right == 0 && bottom == 0) {
-        right = image->width - 1;
-        bottom = image->height - 1;
+        // A record whose size was set to a negative value fails below either
+        // way; clamping keeps width - 1 from overflowing.
+        right = std::max(image->width, 0) - 1;
+        bottom = std::max(image->height, 0) - 1;
     }
     if (left >= image->width || right < left || top < 0) return MV_ERR_PARAMETERS;
     if (top >= image->height || bottom < top || right < 0 || right >= image->width ||

@@ -48,6 +48,8 @@ int32_t createImage(MVImage** variable, int32_t width, int32_t height, int32_t p
 int32_t createCopyImage(MVImage* src, MVImage** dest) {
     if (src == nullptr) return MV_ERR_PARAMETERS;
     if (!IsRegisteredImage(src)) return MV_ERR_INTERNAL;
+    // Deleting the old destination first would take the source's pixels with it.
+    if (*dest != nullptr && looksInto(src, *dest)) return MV_ERR_PARAMETERS;
     if (int32_t rc = deleteImage(dest)) return rc;
     if (src->data == nullptr) return MV_ERR_PARAMETERS;
     if (int32_t rc = createImage(dest, src->width, src->height, src->planes)) return rc;

@@ -85,9 +85,20 @@ MVImage recordFor(const BlockHeader& h, uint8_t* pixels, uint32_t ownership) {
                    nullptr};
 }
 
+// A sub-image's record says its data is its buffer start (flags 0) even when
+// its planes lie below data (a negative plane step); its block is laid out
+// from the lowest byte of pixel (0, 0) instead, with the header's bit 1
+// telling a reader so, as for the library's own images.
+uint32_t blockFlags(const MVImage* image) {
+    if (image->parent == nullptr) return image->flags;
+    const uint32_t reversed = image->planes > 1 && image->planeInc < 0 ? MV_FLAG_PLANES_REVERSED : 0u;
+    return (image->flags & ~MV_FLAG_PLANES_REVERSED) | reversed;
+}
+
 int32_t imageToMemory(const MVImage* image, void* block) {
     auto* out = static_cast<uint8_t*>(block);
     const auto address = [](const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); };
+    const uint32_t flags = blockFlags(image);
     const uint32_t slots[10] = {address(image->data),
                                 static_cast<uint32_t>(image->width),
                                 static_cast<uint32_t>(image->height),
@@ -96,19 +107,21 @@ int32_t imageToMemory(const MVImage* image, void* block) {
                                 static_cast<uint32_t>(image->yInc),
                                 static_cast<uint32_t>(image->planeInc),
                                 static_cast<uint32_t>(image->bufferSize),
-                                image->flags,
+                                flags,
                                 address(image->parent)};
     for (int i = 0; i < 10; ++i) putU32le(out + 4 * i, slots[i]);
     if (image->data == nullptr || image->bufferSize <= 0) return MV_OK;
     uint8_t* pixels = out + kHeaderSize;
-    const uint8_t* start = bufferStart(image);
     if (image->parent == nullptr) {
-        std::memcpy(pixels, start, static_cast<size_t>(image->bufferSize));
+        std::memcpy(pixels, bufferStart(image), static_cast<size_t>(image->bufferSize));
         return MV_OK;
     }
-    // A sub-image's bufferSize counts its parent's buffer from the parent's
-    // start, while its data lies inside it: write only the bytes its pixels
-    // occupy, at their offsets from data, and zeros elsewhere.
+    // A sub-image's bufferSize counts its parent's buffer while its pixels lie
+    // inside it: write only the bytes its pixels occupy, at their offsets from
+    // the start a reader will take, and zeros elsewhere.
+    const uint8_t* start = (flags & MV_FLAG_PLANES_REVERSED)
+                               ? image->data + static_cast<ptrdiff_t>(image->planes - 1) * image->planeInc
+                               : image->data;
     std::memset(pixels, 0, static_cast<size_t>(image->bufferSize));
     for (int32_t p = 0; p < image->planes; ++p) {
         const PlaneView v = planeView(image, p);
@@ -161,7 +174,9 @@ MV_API int32_t MV_ImageSizeInMemory(MVImage* image, int32_t* size) {
         if (!IsRegisteredImage(image)) return MV_ERR_INTERNAL;
         if (size == nullptr) return MV_ERR_PARAMETERS;
         if (image->bufferSize > INT32_MAX - static_cast<int32_t>(kHeaderSize)) return MV_ERR_DIMENSIONS;
-        *size = image->bufferSize + static_cast<int32_t>(kHeaderSize);
+        // A negative buffer size (a sub-image of a bottom-up image) gives a
+        // block of the header alone, which the size must still hold.
+        *size = std::max(image->bufferSize, 0) + static_cast<int32_t>(kHeaderSize);
         return MV_OK;
     });
 }

@@ -75,8 +75,11 @@ int32_t createMapImage(MVImage* src, MVImage** dest, int32_t left, int32_t top, 
                        int32_t bottom) {
     if (src == nullptr || dest == nullptr) return MV_ERR_PARAMETERS;
     if (!IsRegisteredImage(src)) return MV_ERR_INTERNAL;
-    if (NormaliseRoi(src, left, top, right, bottom)) return MV_ERR_PARAMETERS;
-    if (*dest == src) return MV_ERR_PARAMETERS;  // a record cannot look into its own buffer
+    // A source without pixels has nothing to show, whatever its width says.
+    if (src->data == nullptr || NormaliseRoi(src, left, top, right, bottom)) return MV_ERR_PARAMETERS;
+    // Emptying a destination that the source looks into (the source itself or
+    // one of its parents) would free the buffer the new sub-image shows.
+    if (*dest != nullptr && looksInto(src, *dest)) return MV_ERR_PARAMETERS;
     if (int32_t rc = emptyOrCreateDest(dest)) return rc;
     MVImage* sub = *dest;
     *sub = MVImage{pixelAt(src, left, top, 0), right - left + 1, bottom - top + 1, src->planes,
@@ -89,11 +92,11 @@ int32_t createMapImage(MVImage* src, MVImage** dest, int32_t left, int32_t top, 
 int32_t getPlaneImage(MVImage* src, MVImage** dest, int32_t plane) {
     if (src == nullptr || dest == nullptr) return MV_ERR_PARAMETERS;
     if (!IsRegisteredImage(src)) return MV_ERR_INTERNAL;
-    if (*dest == src) return MV_ERR_PARAMETERS;
+    if (*dest != nullptr && looksInto(src, *dest)) return MV_ERR_PARAMETERS;
     if (int32_t rc = emptyOrCreateDest(dest)) return rc;
     if (plane < 0 || plane >= src->planes) return MV_ERR_PARAMETERS;
     MVImage* sub = *dest;
-    *sub = MVImage{src->data + static_cast<ptrdiff_t>(plane) * src->planeInc,
+    *sub = MVImage{src->data ? src->data + static_cast<ptrdiff_t>(plane) * src->planeInc : nullptr,
                    src->width,
                    src->height,
                    1,
@@ -103,7 +106,6 @@ int32_t getPlaneImage(MVImage* src, MVImage** dest, int32_t plane) {
                    src->bufferSize,
                    0u,
                    src};
-    if (src->data == nullptr) sub->data = nullptr;
     linkSubImage(src, sub);
     return MV_OK;
 }
@@ -112,6 +114,7 @@ int32_t getPlaneImage(MVImage* src, MVImage** dest, int32_t plane) {
 
 int32_t flipBGR(MVImage* image) {
     if (image->planes <= 1) return MV_OK;
+    if (image->planeInc == INT32_MIN) return MV_ERR_PARAMETERS;  // its sign cannot change
     image->data += static_cast<ptrdiff_t>(image->planes - 1) * image->planeInc;
     image->planeInc = -image->planeInc;
     image->flags ^= MV_FLAG_PLANES_REVERSED;

@@ -56,6 +56,17 @@ void linkSubImage(MVImage* parent, MVImage* sub) {
     children.push_back(sub);
 }
 
+bool looksInto(const MVImage* image, const MVImage* ancestor) {
+    // Parent links never form a cycle (a parent's release empties its
+    // sub-images first); the hop bound only guards against a broken record.
+    size_t hops = registry().images.size();
+    for (const MVImage* p = image; p != nullptr; p = p->parent) {
+        if (p == ancestor) return true;
+        if (hops-- == 0 || !IsRegisteredImage(p->parent)) return false;
+    }
+    return false;
+}
+
 MVImage* createEmptyImage() {
     auto* image = new MVImage{};
     try {

@@ -213,6 +213,21 @@ int32_t copyColourImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV
 
 namespace {
 
+// Lowest and highest byte address that the pixels of an image occupy.
+struct ByteExtent {
+    uintptr_t low, high;
+};
+ByteExtent extentOf(const MVImage& image) {
+    ptrdiff_t low = 0, high = 0;
+    for (ptrdiff_t reach : {ptrdiff_t{image.width - 1} * image.xInc, ptrdiff_t{image.height - 1} * image.yInc,
+                            ptrdiff_t{image.planes - 1} * image.planeInc}) {
+        low = reach < 0 ? low + reach : low;
+        high = reach > 0 ? high + reach : high;
+    }
+    const auto base = reinterpret_cast<uintptr_t>(image.data);
+    return {base + static_cast<uintptr_t>(low), base + static_cast<uintptr_t>(high)};
+}
+
 int32_t copyArea(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
                  int32_t bottom, int32_t dx, int32_t dy) {
     // An existing destination of any size is used as it is.
@@ -225,11 +240,23 @@ int32_t copyArea(const MVImage* src, MVImage* dst, int32_t left, int32_t top, in
     // A mono destination takes plane 0 of a colour source; planes beyond the
     // source's are never read.
     const int32_t planes = std::min(src->planes, dst->planes);
-    const int32_t n = right - left + 1;
+    const int32_t n = right - left + 1, h = bottom - top + 1;
+    // The source and destination rectangles as images of their own.
+    const MVImage from{pixelAt(src, left, top, 0), n, h, planes, src->xInc, src->yInc, src->planeInc, 0, 0u, nullptr};
+    const MVImage to{pixelAt(dst, dx, dy, 0), n, h, planes, dst->xInc, dst->yInc, dst->planeInc, 0, 0u, nullptr};
+    // When the two share bytes (one image, or a sub-image and its parent) the
+    // rectangle is read whole into a working copy before anything is written.
+    const ByteExtent a = extentOf(from), b = extentOf(to);
+    WorkingImage held;
+    const MVImage* source = &from;
+    if (a.low <= b.high && b.low <= a.high) {
+        if (int32_t rc = held.allocate(n, h, planes)) return rc;
+        copyImage(&from, held.get(), false, false, false);
+        source = held.get();
+    }
     for (int32_t p = 0; p < planes; ++p) {
-        const PlaneView s = planeView(src, p), d = planeView(dst, p);
-        for (int32_t y = top; y <= bottom; ++y)
-            copyStridedRow(s.at(left, y), s.xStep, d.at(dx, dy + y - top), d.xStep, n);
+        const PlaneView s = planeView(source, p), d = planeView(&to, p);
+        for (int32_t y = 0; y < h; ++y) copyStridedRow(s.row(y), s.xStep, d.row(y), d.xStep, n);
     }
     return MV_OK;
 }

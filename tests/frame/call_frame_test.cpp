@@ -86,6 +86,18 @@ TEST(NormaliseRoi, Rules) {
     }
 }
 
+TEST(NormaliseRoi, RecordWithNegativeSizesRefusesTheWholeImage) {
+    // Sizes set through the property export are not tested; the whole-image
+    // rectangle of such a record is refused, not computed with overflow.
+    Image image;
+    MV_CreateEmptyImage(image.out());
+    for (int32_t size : {INT32_MIN, -1, 0}) {
+        MV_SetImageProperties(image.get(), nullptr, 0, size, size, 1, 1, 1, 1, 0);
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        EXPECT_EQ(mv::NormaliseRoi(image.get(), l, t, r, b), MV_ERR_PARAMETERS) << size;
+    }
+}
+
 TEST(Stopwatch, MeasuresSecondsSinceReset) {
     // The stopwatch is process-wide; the first test to read it here sees no reset
     // only when run alone, so this checks the reset behaviour.

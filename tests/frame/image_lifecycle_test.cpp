@@ -174,6 +174,27 @@ TEST(CreateCopyImage, Codes) {
     EXPECT_EQ(MV_IsMVImage(oldHandle), 0);
 }
 
+// The old destination is deleted before the copy is made, so a destination
+// variable that holds the source, or an image the source looks into, would
+// leave nothing to copy from: such a call is refused and changes nothing.
+TEST(CreateCopyImage, DestinationHoldingTheSourceIsRefused) {
+    struct Case {
+        const char* what;
+        bool fromSubImage;
+    } cases[] = {{"the source itself", false}, {"the parent of a sub-image source", true}};
+    for (const Case& c : cases) {
+        Image parent = mvtest::randomImage(6, 5, 3, 12), sub;
+        ASSERT_EQ(MV_CreateMapImage(parent.get(), sub.out(), 1, 1, 4, 3), MV_OK);
+        MVImage* src = c.fromSubImage ? sub.get() : parent.get();
+        const auto before = mvtest::allPlanes(src);
+        MVImage* variable = parent.get();
+        EXPECT_EQ(MV_CreateCopyImage(src, &variable), MV_ERR_PARAMETERS) << c.what;
+        EXPECT_EQ(variable, parent.get()) << c.what;
+        EXPECT_EQ(MV_IsAllocated(parent.get()), -1) << c.what;
+        EXPECT_EQ(mvtest::allPlanes(src), before) << c.what;
+    }
+}
+
 TEST(ImageProperties, SetOverwritesWithoutTests) {
     Image image;
     MV_CreateEmptyImage(image.out());

@@ -154,6 +154,93 @@ TEST(MemoryBlock, FoldedLinesAreRefused) {
     EXPECT_EQ(image, nullptr);
 }
 
+TEST(MemoryBlock, HugeSizesAreRefusedWithoutOverflow) {
+    // Width x height x planes of these headers leaves 64 bits.
+    struct Case {
+        const char* what;
+        int32_t width, height, planes;
+    } cases[] = {
+        {"largest sizes, four planes", INT32_MAX, INT32_MAX, 4},
+        {"largest sizes, three planes", INT32_MAX, INT32_MAX, 3},
+        {"largest sizes, one plane", INT32_MAX, INT32_MAX, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block(40 + 64, 1);
+        const int32_t header[10] = {0, c.width, c.height, c.planes, c.planes, 1, 1, 64, 0, 0};
+        std::memcpy(block.data(), header, sizeof header);
+        MVImage* image = nullptr;
+        EXPECT_EQ(MV_DuplicateImageFromMemory(&image, block.data()), MV_ERR_PARAMETERS) << c.what;
+        EXPECT_EQ(MV_WrapImageFromMemory(&image, block.data()), MV_ERR_PARAMETERS) << c.what;
+        EXPECT_EQ(MV_CopyImageFromMemory(&image, block.data()), MV_ERR_PARAMETERS) << c.what;
+        EXPECT_EQ(image, nullptr) << c.what;
+    }
+}
+
+// Blocks of sub-images of every kind are read back by the readers: the pixel
+// bytes sit where the header says, and every other byte is zero.
+TEST(MemoryBlock, SubImageBlocksRoundTrip) {
+    struct Case {
+        const char* what;
+        int32_t planes;
+        int32_t (*make)(MVImage* parent, MVImage** sub);
+    } cases[] = {
+        {"mono rectangle", 1, [](MVImage* p, MVImage** s) { return MV_CreateMapImage(p, s, 3, 2, 9, 7); }},
+        {"colour rectangle", 3, [](MVImage* p, MVImage** s) { return MV_CreateMapImage(p, s, 3, 2, 9, 7); }},
+        {"colour rectangle at the origin", 3, [](MVImage* p, MVImage** s) { return MV_CreateMapImage(p, s, 0, 0, 4, 4); }},
+        {"colour rectangle at the far corner", 3,
+         [](MVImage* p, MVImage** s) { return MV_CreateMapImage(p, s, 5, 5, 11, 9); }},
+        {"four-plane rectangle", 4, [](MVImage* p, MVImage** s) { return MV_CreateMapImage(p, s, 1, 1, 6, 6); }},
+        {"flipped colour rectangle", 3,
+         [](MVImage* p, MVImage** s) {
+             const int32_t rc = MV_CreateMapImage(p, s, 2, 3, 8, 8);
+             return rc ? rc : MV_FlipBGR(*s);
+         }},
+        {"plane 0 of colour", 3, [](MVImage* p, MVImage** s) { return MV_GetPlaneImage(p, s, 0); }},
+        {"plane 2 of colour", 3, [](MVImage* p, MVImage** s) { return MV_GetPlaneImage(p, s, 2); }},
+    };
+    for (const Case& c : cases) {
+        Image parent = mvtest::randomImage(12, 10, c.planes, 30 + c.planes), sub;
+        ASSERT_EQ(c.make(parent.get(), sub.out()), MV_OK) << c.what;
+        const auto pixels = mvtest::allPlanes(sub.get());
+        auto block = blockOf(sub.get());
+
+        Image dup, wrapped, copy;
+        ASSERT_EQ(MV_DuplicateImageFromMemory(dup.out(), block.data()), MV_OK) << c.what;
+        EXPECT_EQ(mvtest::allPlanes(dup.get()), pixels) << c.what;
+        ASSERT_EQ(MV_CopyImageFromMemory(copy.out(), block.data()), MV_OK) << c.what;
+        EXPECT_EQ(mvtest::allPlanes(copy.get()), pixels) << c.what;
+        ASSERT_EQ(MV_WrapImageFromMemory(wrapped.out(), block.data()), MV_OK) << c.what;
+        EXPECT_EQ(mvtest::allPlanes(wrapped.get()), pixels) << c.what;
+
+        // Mark the bytes the block's own layout addresses; all others are zero.
+        std::vector<bool> used(block.size(), false);
+        const MVImage* w = wrapped.get();
+        for (int32_t p = 0; p < w->planes; ++p)
+            for (int32_t y = 0; y < w->height; ++y)
+                for (int32_t x = 0; x < w->width; ++x)
+                    used[static_cast<size_t>(w->data + y * w->yInc + x * w->xInc + p * w->planeInc - block.data())] = true;
+        size_t strays = 0;
+        for (size_t i = 40; i < block.size(); ++i) strays += !used[i] && block[i] != 0;
+        EXPECT_EQ(strays, 0u) << c.what;
+    }
+}
+
+TEST(MemoryBlock, NegativeBufferSizeStillCountsTheHeader) {
+    // A sub-image of a bottom-up image has a negative buffer size (the line
+    // step times the height); its block is the header alone, and the size
+    // reported for it must hold that header.
+    auto bottomUp = mvtest::wrapLayout(6, 4, 1, 1, -8, 1);
+    Image sub;
+    ASSERT_EQ(MV_CreateMapImage(bottomUp.image.get(), sub.out(), 1, 1, 3, 2), MV_OK);
+    ASSERT_LT(sub->bufferSize, 0);
+    int32_t size = 0;
+    ASSERT_EQ(MV_ImageSizeInMemory(sub.get(), &size), MV_OK);
+    EXPECT_EQ(size, 40);
+    std::vector<uint8_t> block(static_cast<size_t>(size));
+    EXPECT_EQ(MV_ImageToMemory(sub.get(), block.data()), MV_OK);
+    EXPECT_EQ(slot(block, 7), sub->bufferSize) << "the header still carries the record";
+}
+
 TEST(MemoryBlock, Codes) {
     Image src = mvtest::randomImage(2, 2, 1, 1);
     int32_t size = -5;

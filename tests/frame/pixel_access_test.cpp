@@ -120,6 +120,51 @@ TEST(CreateMapImage, Codes) {
     EXPECT_EQ(MV_IsAllocated(src.get()), -1);
 }
 
+TEST(SubImageExports, SourceWithASizeButNoPixels) {
+    // A record given a size but no buffer (through the property export) has
+    // nothing for a sub-image to show.
+    Image src;
+    MV_CreateEmptyImage(src.out());
+    ASSERT_EQ(MV_SetImageProperties(src.get(), nullptr, 0, 4, 4, 3, 3, 12, -1, 0), MV_OK);
+    Image rect, plane;
+    EXPECT_EQ(MV_CreateMapImage(src.get(), rect.out(), 1, 1, 2, 2), MV_ERR_PARAMETERS);
+    EXPECT_EQ(rect.get(), nullptr);
+    ASSERT_EQ(MV_GetPlaneImage(src.get(), plane.out(), 2), MV_OK);
+    EXPECT_EQ(plane->data, nullptr);
+    EXPECT_EQ(MV_GetImagePixel(plane.get(), 0, 0), -MV_ERR_PARAMETERS);
+}
+
+// Making a sub-image first empties the destination; when that destination is
+// an image whose buffer the source looks into (its parent or grandparent),
+// emptying it would take the source's pixels away, so the call is refused.
+TEST(SubImageExports, DestinationHoldingAParentOfTheSourceIsRefused) {
+    struct Case {
+        const char* what;
+        int32_t (*make)(MVImage* src, MVImage** dest);
+        bool grandparent;
+    } cases[] = {
+        {"map image into the parent", [](MVImage* s, MVImage** d) { return MV_CreateMapImage(s, d, 0, 0, 1, 1); }, false},
+        {"map image into the grandparent", [](MVImage* s, MVImage** d) { return MV_CreateMapImage(s, d, 0, 0, 1, 1); }, true},
+        {"plane image into the parent", [](MVImage* s, MVImage** d) { return MV_GetPlaneImage(s, d, 0); }, false},
+        {"plane image into the grandparent", [](MVImage* s, MVImage** d) { return MV_GetPlaneImage(s, d, 0); }, true},
+    };
+    for (const Case& c : cases) {
+        Image parent = mvtest::randomImage(8, 8, 3, 6), child, grandchild;
+        ASSERT_EQ(MV_CreateMapImage(parent.get(), child.out(), 2, 2, 6, 6), MV_OK);
+        ASSERT_EQ(MV_CreateMapImage(child.get(), grandchild.out(), 1, 1, 3, 3), MV_OK);
+        MVImage* src = c.grandparent ? grandchild.get() : child.get();
+        const MVImage srcBefore = *src;
+        const auto pixels = mvtest::allPlanes(parent.get());
+        MVImage* variable = parent.get();
+        EXPECT_EQ(c.make(src, &variable), MV_ERR_PARAMETERS) << c.what;
+        EXPECT_EQ(variable, parent.get()) << c.what;
+        EXPECT_EQ(MV_IsAllocated(parent.get()), -1) << c.what << ": the parent keeps its pixels";
+        EXPECT_EQ(mvtest::allPlanes(parent.get()), pixels) << c.what;
+        EXPECT_EQ(src->data, srcBefore.data) << c.what << ": the source still looks into it";
+        EXPECT_EQ(src->parent, srcBefore.parent) << c.what;
+    }
+}
+
 TEST(GetPlaneImage, OnePlaneAsMono) {
     Image src = mvtest::randomImage(7, 5, 3, 2);
     for (int32_t p = 0; p < 3; ++p) {
@@ -156,6 +201,18 @@ TEST(FlipBGR, ExchangesRedAndBlueRoles) {
     EXPECT_EQ(mono->planeInc, before.planeInc);
     EXPECT_EQ(MV_FlipBGR(nullptr), MV_ERR_PARAMETERS);
     EXPECT_EQ(MV_FlipBGR(kForeign), MV_ERR_INTERNAL);
+}
+
+TEST(FlipBGR, PlaneStepWithoutANegativeIsRefused) {
+    // The sign of the most negative plane step cannot change in 32 bits.
+    uint8_t memory[4] = {};
+    Image wrapped;
+    ASSERT_EQ(MV_WrapImage(wrapped.out(), memory, 4, 1, 1, 2, 2, 4, INT32_MIN), MV_OK);
+    const MVImage before = *wrapped.get();
+    EXPECT_EQ(MV_FlipBGR(wrapped.get()), MV_ERR_PARAMETERS);
+    EXPECT_EQ(wrapped->data, before.data);
+    EXPECT_EQ(wrapped->planeInc, INT32_MIN);
+    EXPECT_EQ(wrapped->flags, before.flags);
 }
 
 TEST(FlipBGR, FlippedImageStillFreesItsBuffer) {

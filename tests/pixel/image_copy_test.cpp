@@ -102,6 +102,27 @@ TEST(CopyColourImage, SizeAndPlaneMismatchGiveOne) {
     EXPECT_NE(dst.get(), nullptr) << "the destination is made before the source's pixels are tested";
 }
 
+TEST(CopyColourImage, FlagsTestOnlyTheirLowByte) {
+    Image src = mvtest::makeImage(3, 2, 1, [](int32_t x, int32_t y, int32_t) { return 10 * y + x; });
+    struct Case {
+        const char* what;
+        int32_t flipH, flipV, transpose;
+        std::vector<uint8_t> expected;
+    } cases[] = {
+        {"256 is false", 256, 0x100, 0x7F00, {0, 1, 2, 10, 11, 12}},
+        {"a set low byte is true whatever the rest", 0x101, 0, 0, {2, 1, 0, 12, 11, 10}},
+        {"-256 is false, -1 true", -256, -1, 0, {10, 11, 12, 0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        Image dst;
+        ASSERT_EQ(MV_CopyColourImage(src.get(), dst.out(), c.flipH, c.flipV, c.transpose), MV_OK) << c.what;
+        EXPECT_EQ(mvtest::plane(dst.get(), 0), c.expected) << c.what;
+    }
+    Image turned;
+    ASSERT_EQ(MV_CopyColourImage2(src.get(), turned.out(), 0x200, 180), MV_OK);
+    EXPECT_EQ(mvtest::plane(turned.get(), 0), (std::vector<uint8_t>{12, 11, 10, 2, 1, 0})) << "mirror 0x200 is false";
+}
+
 TEST(CopyColourImage2, MirrorThenTurnClockwise) {
     const int32_t w = 5, h = 3;
     Image src = mvtest::makeImage(w, h, 1, [](int32_t x, int32_t y, int32_t) { return 16 * y + x; });
@@ -161,6 +182,47 @@ TEST(CopyArea, PlacesRectangleWithoutClipping) {
     ASSERT_EQ(MV_CopyArea(monoSrc.get(), colourDst.out(), 0, 0, 0, 0, 0, 0), MV_OK);
     EXPECT_EQ(mvtest::plane(colourDst.get(), 0), mvtest::plane(monoSrc.get(), 0));
     EXPECT_EQ(mvtest::plane(colourDst.get(), 1), std::vector<uint8_t>(9, 0));
+}
+
+// A rectangle copied within one image (or into an image that shares its
+// buffer) lands as if read whole before anything was written.
+TEST(CopyArea, OverlappingSourceAndDestination) {
+    struct Case {
+        const char* what;
+        int32_t planes;
+        int32_t left, top, right, bottom, dx, dy;
+        bool intoSubImage;
+    } cases[] = {
+        {"mono, one pixel to the right", 1, 0, 0, 9, 3, 1, 0, false},
+        {"mono, one pixel to the left", 1, 1, 0, 10, 3, 0, 0, false},
+        {"mono, two lines down", 1, 0, 0, 7, 5, 2, 2, false},
+        {"colour, up and left", 3, 3, 3, 11, 9, 1, 0, false},
+        {"colour, onto itself", 3, 0, 0, 0, 0, 0, 0, false},
+        {"into a sub-image of the source", 3, 0, 0, 7, 7, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        Image image = mvtest::randomImage(12, 10, c.planes, 40), sub;
+        // Reference: every pixel of the rectangle read before any is written.
+        std::vector<int32_t> expected;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 12; ++x) expected.push_back(MV_GetImagePixel(image.get(), x, y));
+        const int32_t right = c.right ? c.right : 11, bottom = c.bottom ? c.bottom : 9;
+        const int32_t offset = c.intoSubImage ? 2 : 0;  // the sub-image starts at (2, 2)
+        for (int32_t y = c.top; y <= bottom; ++y)
+            for (int32_t x = c.left; x <= right; ++x)
+                expected[static_cast<size_t>((c.dy + offset + y - c.top) * 12 + c.dx + offset + x - c.left)] =
+                    MV_GetImagePixel(image.get(), x, y);
+        MVImage* dest = image.get();
+        if (c.intoSubImage) {
+            ASSERT_EQ(MV_CreateMapImage(image.get(), sub.out(), 2, 2, 11, 9), MV_OK);
+            dest = sub.get();
+        }
+        ASSERT_EQ(MV_CopyArea(image.get(), &dest, c.left, c.top, c.right, c.bottom, c.dx, c.dy), MV_OK) << c.what;
+        std::vector<int32_t> actual;
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 12; ++x) actual.push_back(MV_GetImagePixel(image.get(), x, y));
+        EXPECT_EQ(actual, expected) << c.what;
+    }
 }
 
 }  // namespace
