@@ -37,8 +37,9 @@ int32_t rotateImage(const MVImage* src, MVImage* dst, int32_t centreX, int32_t c
 
 int32_t rotateCircleSmoothed(const MVImage* src, MVImage* dst, int32_t centreX, int32_t centreY,
                              int32_t radius, double angle) {
-    if (dst->data == nullptr)
-        if (int32_t rc = allocateImage(dst, src->width, src->height, src->planes)) return rc;
+    // A size whose buffer does not fit 32 bits leaves the destination empty,
+    // and the copy into it fails below.
+    if (dst->data == nullptr) allocateImage(dst, src->width, src->height, src->planes);
     // The whole-image copy to the origin refuses a source without pixels and a
     // destination smaller than the source; both tests come before any write.
     if (src->width <= 0 || src->height <= 0 || dst->width < src->width ||

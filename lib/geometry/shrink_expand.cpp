@@ -2,6 +2,8 @@
 // with one or two factors) and the two bilinear expansions in eighths.
 #include "shrink_expand.h"
 
+#include "shrink_kernels.h"
+
 #include "frame/rows.h"
 #include "pixel/conversions.h"
 
@@ -233,33 +235,22 @@ void meanRow(const Acc* t, uint8_t* d, int64_t n, int32_t f, int32_t channels, D
 }
 
 // d[x] = (a[2x] + a[2x+1] + b[2x] + b[2x+1]) / 4 per channel: the 2 x 2 block
-// mean in one pass. Three channels are summed at every byte (a pixel and its
-// right neighbour) into `scratch` (6n - 3 bytes) and every other pixel is kept,
-// four bytes a pixel as in sampleRow.
+// mean in one pass. One and three channels take the shrink kernels' row
+// functions.
 template <int CT>
-void mean2x2Row(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_t n, int32_t channels,
-                uint8_t* scratch) {
+void mean2x2Row(const uint8_t* a, const uint8_t* b, uint8_t* d, int64_t n, int32_t channels) {
     const int32_t c0 = CT ? CT : channels;
     // In 16-bit lanes: the sum of four bytes fits, and twice as many lanes run.
     auto mean = [](uint16_t p, uint16_t q, uint16_t r, uint16_t s) {
         return static_cast<uint8_t>(static_cast<uint16_t>(p + q + r + s) >> 2);
     };
+    // n is an output width, which fits 32 bits.
     if constexpr (CT == 1) {
-        // A horizontal pair is one 16-bit load; its two bytes are its halves.
-        for (int64_t x = 0; x < n; ++x) {
-            uint16_t pa, pb;
-            std::memcpy(&pa, a + 2 * x, 2);
-            std::memcpy(&pb, b + 2 * x, 2);
-            d[x] = mean(pa & 0xFF, pa >> 8, pb & 0xFF, pb >> 8);
-        }
+        bestMean2x2Row1()(a, b, d, static_cast<int32_t>(n));
         return;
     }
     if constexpr (CT == 3) {
-        if (n <= 0) return;
-        const int64_t len = (2 * n - 1) * 3;
-        for (int64_t i = 0; i < len; ++i) scratch[i] = mean(a[i], a[i + 3], b[i], b[i + 3]);
-        for (int64_t x = 0; x + 1 < n; ++x) std::memcpy(d + 3 * x, scratch + 6 * x, 4);
-        std::memcpy(d + 3 * (n - 1), scratch + 6 * (n - 1), 3);
+        bestMean2x2Row3()(a, b, d, static_cast<int32_t>(n));
         return;
     }
     for (int64_t x = 0; x < n; ++x)
@@ -343,14 +334,13 @@ void shrinkBlocks(const MVImage* src, MVImage* dst, int32_t left, int32_t top, i
             return;
         }
         if (rule == BlockRule::Mean && fx == 2 && fy == 2) {
-            std::vector<uint8_t> scratch(static_cast<size_t>(bytes));
             dispatch(ch, 0, [&]<int C, int F>() {
                 for (int32_t y = 0; y < outH; ++y) {
                     const int64_t y0 = int64_t{top} + int64_t{y} * 2;
                     const uint8_t* a = in.line(left, y0, span, 0);
                     const uint8_t* b = in.line(left, y0 + 1, span, 1);
                     uint8_t* d = out.begin(y);
-                    mean2x2Row<C>(a, b, d, outW, ch, scratch.data());
+                    mean2x2Row<C>(a, b, d, outW, ch);
                     out.end(y, outW);
                 }
             });

@@ -75,7 +75,9 @@ int32_t polarUnwrap(const MVImage* src, MVImage* dst, int32_t centreX, int32_t c
         if (a.perTurn <= 0) return MV_ERR_PARAMETERS;
         a.first = static_cast<int64_t>(Wide{a.perTurn} * startAngle / 360);
         const Wide columns = Wide{a.perTurn} * endAngle / 360 - a.first + 1;
-        if (columns > INT32_MAX || rows > INT32_MAX) return MV_ERR_DIMENSIONS;
+        // A negative width, or one beyond 32 bits, cannot be allocated: the
+        // destination stays empty and fails the size test.
+        if (columns < 0 || columns > INT32_MAX || rows > INT32_MAX) return MV_ERR_DIMENSIONS;
         if (int32_t rc = allocateImage(dst, static_cast<int32_t>(columns), static_cast<int32_t>(rows),
                                        src->planes))
             return rc;
@@ -177,18 +179,19 @@ int32_t cylinderUnwrapV(const MVImage* src, MVImage* dst, int32_t left, int32_t 
     const bool whole = left == 0 && top == 0 && right == 0 && bottom == 0;
     const int64_t rw = whole ? src->width : int64_t{right} - left + 1;
     const int64_t rh = whole ? src->height : int64_t{bottom} - top + 1;
-    const double columns = std::trunc(std::numbers::pi * static_cast<double>(rw));
-    int32_t allocation = MV_OK;
-    if (dst->data == nullptr && rw > 0 && rh > 0)
-        allocation = columns > INT32_MAX || rh > INT32_MAX
-                         ? MV_ERR_DIMENSIONS
-                         : allocateImage(dst, static_cast<int32_t>(columns),
-                                         static_cast<int32_t>(rh), src->planes);
+    // |RW| <= 2^32, so trunc(pi * RW) fits 64 bits.
+    const auto columns = static_cast<int64_t>(std::trunc(std::numbers::pi * static_cast<double>(rw)));
+    if (dst->data == nullptr) {
+        // A negative size, or one whose buffer does not fit 32 bits, leaves the
+        // destination empty; the exact-size test below then refuses it.
+        if (columns >= 0 && rh >= 0 && columns <= INT32_MAX && rh <= INT32_MAX)
+            allocateImage(dst, static_cast<int32_t>(columns), static_cast<int32_t>(rh), src->planes);
+        else
+            deallocateImage(dst);
+    }
     if (NormaliseRoi(src, left, top, right, bottom)) return MV_ERR_PARAMETERS;
     if (left >= right || top >= bottom) return MV_ERR_PARAMETERS;
-    if (allocation != MV_OK) return allocation;
-    if (columns > INT32_MAX || dst->width != static_cast<int32_t>(columns) || dst->height != rh)
-        return MV_ERR_PARAMETERS;
+    if (dst->width != columns || dst->height != rh) return MV_ERR_PARAMETERS;
     if (dst->planes != src->planes) return MV_ERR_DIMENSIONS;
 
     WorkingImage hold;

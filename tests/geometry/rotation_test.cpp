@@ -307,6 +307,12 @@ TEST(RotateCircleSmoothed, ResultCodes) {
     MV_CreateImage(none.out(), 0, 0, 1);
     Image out;
     EXPECT_EQ(MV_RotateCircleSmoothed(none.get(), out.out(), 0, 0, 1, 0), MV_ERR_PARAMETERS);
+    // A destination too large to allocate (lines one byte apart make a
+    // 100000 x 30000 source of 130 kB) stays empty, so the copy into it fails.
+    Wrapped huge = wrapLayout(100000, 30000, 1, 1, 1, 1);
+    Image unallocated;
+    EXPECT_EQ(MV_RotateCircleSmoothed(huge.image.get(), unallocated.out(), 10, 10, 5, 30), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_IsAllocated(unallocated.get()), 0);
 }
 
 }  // namespace

@@ -233,6 +233,28 @@ TEST(ShrinkImageSmoothed, MeanIsTruncated) {
     EXPECT_EQ(mvtest::plane(dst.get(), 0), std::vector<uint8_t>{1});  // 7 / 4
 }
 
+TEST(ShrinkImageSmoothed, LongColourLinesByTwo) {
+    // Lines long enough for the vector kernel of packed colour pixels (16
+    // output pixels a step) and a tail, in every layout, extremes included.
+    const int32_t width = 101, height = 7;
+    Image content = mvtest::makeImage(width, height, 3, [](int32_t x, int32_t y, int32_t p) {
+        return (x + y + p) % 4 == 0 ? 255 : (x * 37 + y * 11 + p * 101) % 256;
+    });
+    for (const pixeltest::Layout& layout : pixeltest::layouts()) {
+        pixeltest::LaidOut src = pixeltest::layOut(layout, width, height, 3, content.get());
+        for (const Rect& rect : {Rect{0, 0, 0, 0}, Rect{1, 1, 100, 6}}) {
+            const std::string what = std::string(layout.what) + ", left " + std::to_string(rect.left);
+            Image dst;
+            ASSERT_EQ(MV_ShrinkImageSmoothed(src.image, dst.out(), rect.left, rect.top, rect.right, rect.bottom, 2),
+                      MV_OK)
+                << what;
+            const Rect r = wholeIfZero(src.image, rect);
+            ASSERT_EQ(dst->width, shrunk(r.right - r.left + 1, 2)) << what;
+            expectResult(Op::Mean, src.image, r, 2, 2, dst.get(), dst->width, dst->height, nullptr, what);
+        }
+    }
+}
+
 TEST(ExpandImage, LastColumnAndLineAreReplicatedNotInterpolated) {
     // P(x, y) = 16x + 64y: inside, the bilinear value is exact (8x + 32y); the
     // last source column and line are copied without any interpolation.

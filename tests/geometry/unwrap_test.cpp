@@ -116,6 +116,9 @@ TEST(PolarUnwrap, ResultCodes) {
         {"no samples per turn", -5, 0, 0, 360, 0, 0, 0, MV_ERR_PARAMETERS},
         {"negative samples per turn", -5, -1, 0, 360, 0, 0, 0, MV_ERR_PARAMETERS},
         {"angles in reverse order", 5, 10, 0, -90, 0, 0, 0, MV_ERR_DIMENSIONS},
+        // G = -536870911998, whose low 32 bits would read as 2.
+        {"angles so far apart that the width leaves 32 bits", 9990, 10000, 1073741824, INT32_MIN, 0, 0, 0,
+         MV_ERR_DIMENSIONS},
         {"existing destination, equal angles", 5, 10, 90, 90, 50, 6, 3, MV_ERR_INTERNAL},
         {"existing destination one column wide", 5, 10, 0, 90, 1, 6, 3, MV_ERR_PARAMETERS},
         {"existing destination, angles reversed", 5, 10, 90, 0, 100, 6, 3, MV_ERR_PARAMETERS},
@@ -235,6 +238,44 @@ TEST(CylinderUnwrapV, ResultCodes) {
     EXPECT_EQ(MV_CylinderUnwrapV(nullptr, dst.out(), 0, 0, 0, 0), MV_ERR_PARAMETERS);
     EXPECT_EQ(MV_CylinderUnwrapV(&stranger, dst.out(), 0, 0, 0, 0), MV_ERR_INTERNAL);
     EXPECT_EQ(MV_CylinderUnwrapV(empty.get(), dst.out(), 0, 0, 0, 0), MV_ERR_PARAMETERS);
+}
+
+TEST(CylinderUnwrapV, DestinationIsAllocatedBeforeTheRectangleChecks) {
+    // A destination without pixels is allocated first, to trunc(pi * RW) x RH of
+    // the rectangle as given; a size that cannot be allocated (negative, or a
+    // buffer beyond 32 bits) leaves it empty, and the exact-size check refuses it.
+    Image src = randomImage(40, 30, 3, 30);
+    // Lines one byte apart: a 100000 x 30000 source in 130 kB, whose unwrapping
+    // (314159 x 30000) does not fit a 32-bit buffer.
+    Wrapped huge = wrapLayout(100000, 30000, 1, 1, 1, 1);
+    struct Case {
+        const char* what;
+        const MVImage* source;
+        int32_t left, top, right, bottom;
+        int32_t createdWidth, createdHeight;  // -1: left empty
+    };
+    const Case cases[] = {
+        {"past the right edge: allocated, then refused", src.get(), 5, 5, 40, 20, 113, 16},
+        {"one column: allocated, then refused", src.get(), 5, 5, 5, 20, 3, 16},
+        {"no columns: a destination of no pixels", src.get(), 5, 5, 4, 20, 0, 16},
+        {"reversed rectangle: a negative size leaves it empty", src.get(), 20, 5, 5, 20, -1, -1},
+        {"too large to allocate: left empty, refused by the size check", huge.image.get(), 0, 0, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Image dst;
+        EXPECT_EQ(MV_CylinderUnwrapV(const_cast<MVImage*>(c.source), dst.out(), c.left, c.top, c.right, c.bottom),
+                  MV_ERR_PARAMETERS);
+        ASSERT_NE(dst.get(), nullptr);
+        if (c.createdWidth < 0) {
+            EXPECT_EQ(MV_IsAllocated(dst.get()), 0);
+        } else {
+            EXPECT_NE(MV_IsAllocated(dst.get()), 0);
+            EXPECT_EQ(dst->width, c.createdWidth);
+            EXPECT_EQ(dst->height, c.createdHeight);
+            EXPECT_EQ(dst->planes, c.source->planes);
+        }
+    }
 }
 
 }  // namespace
