@@ -207,7 +207,7 @@ bool decodeUncompressed(const ByteReader& r, const BmpHeader& h, DecodedBitmap& 
 bool decodeRunLength(const ByteReader& r, const BmpHeader& h, DecodedBitmap& out,
                      const PictureLimits& limits) {
     if (!allocateBitmap(out, h.width, h.height, h.bits, limits)) return false;
-    std::memset(out.pixels.get(), 0, static_cast<size_t>(out.bytesPerRow) * static_cast<size_t>(out.height));
+    for (int32_t y = 0; y < out.height; ++y) std::memset(out.row(y), 0, static_cast<size_t>(out.bytesPerRow));
     const bool four = h.bits == 4;
     int64_t x = 0, y = 0;
     auto put = [&](int64_t column, uint32_t value) {

@@ -117,14 +117,23 @@ int32_t saveImage(MVImage* image, const char* name) {
 
 int32_t loadPicture(const uint8_t* bytes, size_t size, MVImage** variable,
                     const PictureLimits& limits) {
+    // 8- and 24-bit pictures are decoded straight into the new image: the
+    // wrap, the plane swap and the plain copy of the other depths would give
+    // exactly those bytes (only the row padding, which has no set value, may
+    // differ), and neither the wrap nor the copy can fail for them.
+    PendingImage image;
     DecodedBitmap bitmap;
+    bitmap.target = image.get();
     if (!decodePicture(ByteReader(bytes, size), bitmap, limits)) return MV_ERR_OTHER;
+    if (bitmap.inTarget) {
+        *variable = image.release();
+        return MV_OK;
+    }
     WorkingImage intermediate;
     int32_t rc = describeBitmap(bitmap, intermediate);
     MVImage* result = nullptr;
     if (rc == MV_OK) {
         flipBGR(intermediate.get());
-        PendingImage image;
         rc = copyColourImage(intermediate.get(), image.get(), false, false, false);
         if (rc == MV_OK) result = image.release();
     }

@@ -2,6 +2,8 @@
 // decoder by the file's content.
 #include "picture_decoder.h"
 
+#include "frame/frame.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
@@ -30,6 +32,20 @@ bool allocateBitmap(DecodedBitmap& bitmap, int64_t width, int64_t height, int32_
     bitmap.height = static_cast<int32_t>(height);
     bitmap.bytesPerRow = rowBytes;
     bitmap.bitsPerPixel = bitsPerPixel;
+    // 8 and 24 bits per pixel: the rows are the target's lines, the bottom
+    // row its last line. Both layouts pad a row to a multiple of 4 bytes, so
+    // the lengths agree.
+    int32_t lineBytes = 0, bufferSize = 0;
+    if (bitmap.target != nullptr && (bitsPerPixel == 8 || bitsPerPixel == 24) &&
+        libraryLayout(bitmap.width, bitmap.height, bitsPerPixel / 8, lineBytes, bufferSize) &&
+        lineBytes == rowBytes) {
+        if (allocateImage(bitmap.target, bitmap.width, bitmap.height, bitsPerPixel / 8) == MV_OK) {
+            bitmap.bottom = bufferStart(bitmap.target) + static_cast<ptrdiff_t>(bitmap.height - 1) * lineBytes;
+            bitmap.rowStep = -static_cast<ptrdiff_t>(lineBytes);
+            bitmap.inTarget = true;
+            return true;
+        }
+    }
     // Not cleared: decoders write every byte of every row. A bitmap of 256 KiB
     // or more is placed on whole huge pages where the system offers them: it
     // is written once and freed soon, and the faults of small pages cost as
@@ -47,6 +63,8 @@ bool allocateBitmap(DecodedBitmap& bitmap, int64_t width, int64_t height, int32_
     if (memory == nullptr) memory = std::malloc(bytes == 0 ? 1 : bytes);
     if (memory == nullptr) throw std::bad_alloc();
     bitmap.pixels.reset(static_cast<uint8_t*>(memory));
+    bitmap.bottom = bitmap.pixels.get();
+    bitmap.rowStep = rowBytes;
     return true;
 }
 

@@ -21,14 +21,22 @@ struct DecodedBitmap {
     int32_t height = 0;
     int32_t bytesPerRow = 0;
     int32_t bitsPerPixel = 0;
+    // An empty image record given before decoding: an 8- or 24-bit bitmap is
+    // then decoded straight into it, allocated in the library's layout, whose
+    // lines hold the same bytes as the bitmap's rows taken top line first
+    // (blue, green, red is the library's memory order of a colour pixel).
+    // `inTarget` tells that this happened; other bitmaps get rows of their own.
+    MVImage* target = nullptr;
+    bool inTarget = false;
     struct Release {
         void operator()(uint8_t* p) const;
     };
     std::unique_ptr<uint8_t, Release> pixels;
+    // The bottom row and the step from one row to the one above it.
+    uint8_t* bottom = nullptr;
+    ptrdiff_t rowStep = 0;
 
-    uint8_t* row(int32_t fromBottom) const {
-        return pixels.get() + static_cast<ptrdiff_t>(fromBottom) * bytesPerRow;
-    }
+    uint8_t* row(int32_t fromBottom) const { return bottom + static_cast<ptrdiff_t>(fromBottom) * rowStep; }
 };
 
 // The largest bitmap a decoder may allocate. The default keeps both the
@@ -42,7 +50,8 @@ struct PictureLimits {
 // bitmap or the three-plane image made from it would exceed the limit.
 int32_t bitmapRowBytes(int64_t width, int64_t height, int32_t bitsPerPixel,
                        const PictureLimits& limits);
-// Allocates the bitmap's rows (content not cleared); false over the limit.
+// Allocates the bitmap's rows (content not cleared), in the target image when
+// it has one and the depth allows; false over the limit.
 bool allocateBitmap(DecodedBitmap& bitmap, int64_t width, int64_t height, int32_t bitsPerPixel,
                     const PictureLimits& limits);
 

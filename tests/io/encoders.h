@@ -88,7 +88,8 @@ struct JpegEncodeJob {
 };
 
 inline bool runJpegEncode(JpegEncodeJob* job, int32_t width, int32_t height, int32_t components,
-                   const uint8_t* samples, int quality, bool progressive) {
+                   const uint8_t* samples, int quality, bool progressive,
+                   const std::vector<jpeg_scan_info>* scans) {
     job->info.err = jpeg_std_error(&job->error.manager);
     job->error.manager.error_exit = detail::jpegFail;
     if (setjmp(job->error.jump)) return false;
@@ -101,6 +102,10 @@ inline bool runJpegEncode(JpegEncodeJob* job, int32_t width, int32_t height, int
     jpeg_set_defaults(&job->info);
     jpeg_set_quality(&job->info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&job->info);
+    if (scans != nullptr) {
+        job->info.scan_info = scans->data();
+        job->info.num_scans = static_cast<int>(scans->size());
+    }
     jpeg_start_compress(&job->info, TRUE);
     while (job->info.next_scanline < job->info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples) +
@@ -184,11 +189,14 @@ inline bool runPngEncode(png_structp png, png_infop info, const PngSpec* spec, s
 
 // A JPEG of `components` (1 grey, 3 red-green-blue) samples per pixel, rows
 // top down; empty on failure.
+// `scans`, when given, is the file's own scan script.
 inline std::vector<uint8_t> encodeJpeg(int32_t width, int32_t height, int32_t components,
                                 const std::vector<uint8_t>& samples, int quality,
-                                       bool progressive = false) {
+                                       bool progressive = false,
+                                       const std::vector<jpeg_scan_info>* scans = nullptr) {
     detail::JpegEncodeJob job{};
-    const bool ok = detail::runJpegEncode(&job, width, height, components, samples.data(), quality, progressive);
+    const bool ok = detail::runJpegEncode(&job, width, height, components, samples.data(), quality,
+                                          progressive, scans);
     std::vector<uint8_t> file;
     if (ok) file.assign(job.out, job.out + job.size);
     jpeg_destroy_compress(&job.info);

@@ -1,6 +1,7 @@
 // jpeg_reader_test.cpp: JPEG files made by the reference encoder load as the
 // reference decoder sees them; broken JPEG files are refused.
 #include "io/encoders.h"
+#include "io/image_files.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,94 @@ TEST(JpegReader, BrokenFilesGiveOtherErrorAndLeaveTheVariable) {
         MVImage* variable = reinterpret_cast<MVImage*>(uintptr_t{0x4242});
         EXPECT_EQ(mvtest::loadBytes(c.file, &variable), MV_ERR_OTHER);
         EXPECT_EQ(variable, reinterpret_cast<MVImage*>(uintptr_t{0x4242}));
+    }
+}
+
+// A progressive file keeps every coefficient of the picture until its last
+// scan (here 8192 + 2 x 2048 bytes, more than the 7600-byte bitmap): the
+// decoder's own memory stays within the same limit as the bitmap, so a few
+// hostile bytes cannot claim several times the limit.
+TEST(JpegReader, DecoderMemoryStaysWithinTheLimit) {
+    const int32_t width = 50, height = 50;
+    const auto source = smoothPicture(width, height, 3);
+    const int64_t bitmapBytes = int64_t{(width * 3 + 3) / 4 * 4} * height;
+    struct Case {
+        const char* what;
+        bool progressive;
+        int64_t limit;
+        int32_t expected;
+    } cases[] = {
+        {"baseline within a limit of just the bitmap", false, bitmapBytes, MV_OK},
+        {"progressive with room for its coefficients", true, 4 * bitmapBytes, MV_OK},
+        {"progressive whose coefficients exceed the limit", true, bitmapBytes, MV_ERR_OTHER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = mvtest::encodeJpeg(width, height, 3, source, 90, c.progressive);
+        ASSERT_FALSE(file.empty());
+        mv::PictureLimits limits;
+        limits.maxBytes = c.limit;
+        MVImage* variable = reinterpret_cast<MVImage*>(uintptr_t{0x4242});
+        EXPECT_EQ(mv::loadPicture(file.data(), file.size(), &variable, limits), c.expected);
+        if (c.expected == MV_OK) {
+            EXPECT_EQ(variable->width, width);
+            MV_DeleteImage(&variable);
+        } else {
+            EXPECT_EQ(variable, reinterpret_cast<MVImage*>(uintptr_t{0x4242}));
+        }
+    }
+}
+
+// A progressive script that sends every coefficient band of every component
+// on its own and refines each once: 2 + 126 scans per component.
+std::vector<jpeg_scan_info> bandByBandScans(int components) {
+    std::vector<jpeg_scan_info> scans;
+    const auto scan = [&](int count, int first, int ss, int se, int ah, int al) {
+        jpeg_scan_info info{};
+        info.comps_in_scan = count;
+        for (int c = 0; c < count; ++c) info.component_index[c] = first + c;
+        info.Ss = ss;
+        info.Se = se;
+        info.Ah = ah;
+        info.Al = al;
+        scans.push_back(info);
+    };
+    scan(components, 0, 0, 0, 0, 1);
+    scan(components, 0, 0, 0, 1, 0);
+    for (int c = 0; c < components; ++c)
+        for (int k = 1; k < 64; ++k) {
+            scan(1, c, k, k, 0, 1);
+            scan(1, c, k, k, 1, 0);
+        }
+    return scans;
+}
+
+// Every scan of a progressive file is a pass over the whole picture, so a
+// small file of many scans would cost far more time than its size suggests.
+TEST(JpegReader, FilesOfVeryManyScansAreRefused) {
+    struct Case {
+        const char* what;
+        int32_t components;
+        int32_t rc;
+    } cases[] = {
+        {"grey in 128 scans loads", 1, MV_OK},
+        {"colour in 380 scans is refused", 3, MV_ERR_OTHER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto scans = bandByBandScans(c.components);
+        const auto file = mvtest::encodeJpeg(24, 16, c.components, smoothPicture(24, 16, c.components), 90,
+                                             false, &scans);
+        ASSERT_FALSE(file.empty());
+        MVImage* keep = reinterpret_cast<MVImage*>(static_cast<uintptr_t>(0x10));
+        MVImage* image = c.rc == MV_OK ? nullptr : keep;
+        EXPECT_EQ(mvtest::loadBytes(file, &image), c.rc);
+        if (c.rc == MV_OK) {
+            Image loaded(image);
+            EXPECT_EQ(loaded->width, 24);
+        } else {
+            EXPECT_EQ(image, keep) << "the variable is unchanged";
+        }
     }
 }
 
