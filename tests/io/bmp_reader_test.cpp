@@ -199,12 +199,12 @@ TEST(BmpReader, PicturesBelowEightBitsAreRefusedWithNoImage) {
     fourBit.palette = colourPalette(16);
     fourBit.pixels = {0x12, 0x30, 0, 0, 0x45, 0x60, 0, 0};
     const BmpSpec rle4 = runLength(2, 1, 4, {2, 0x12, 0, 1});
-    for (const BmpSpec& spec : {oneBit, fourBit, rle4}) {
-        SCOPED_TRACE(spec.bits);
+    for (const BmpSpec& recipe : {oneBit, fourBit, rle4}) {
+        SCOPED_TRACE(recipe.bits);
         Image held;
         MV_CreateImage(held.out(), 2, 2, 1);
         MVImage* variable = held.get();
-        EXPECT_EQ(mvtest::loadBytes(composeBmp(spec), &variable), MV_ERR_DIMENSIONS);
+        EXPECT_EQ(mvtest::loadBytes(composeBmp(recipe), &variable), MV_ERR_DIMENSIONS);
         EXPECT_EQ(variable, nullptr);
         EXPECT_TRUE(MV_IsMVImage(held.get()));  // overwritten, not deleted
     }

@@ -152,29 +152,29 @@ inline void pngAppend(png_structp png, png_bytep data, size_t size) {
 }
 inline void pngFlush(png_structp) {}
 
-inline bool runPngEncode(png_structp png, png_infop info, const PngSpec* spec, std::vector<uint8_t>* out,
+inline bool runPngEncode(png_structp png, png_infop info, const PngSpec* recipe, std::vector<uint8_t>* out,
                   png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, detail::pngAppend, detail::pngFlush);
     // The encoder writes what it is given, even indices beyond the palette.
     png_set_check_for_invalid_index(png, 0);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec->width), static_cast<png_uint_32>(spec->height),
-                 spec->bitDepth, spec->colourType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(recipe->width), static_cast<png_uint_32>(recipe->height),
+                 recipe->bitDepth, recipe->colourType,
+                 recipe->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty())
-        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(spec->palette.data()),
-                     static_cast<int>(spec->palette.size() / 3));
-    if (!spec->transparency.empty()) {
-        if (spec->colourType == PNG_COLOR_TYPE_PALETTE) {
-            png_set_tRNS(png, info, spec->transparency.data(),
-                         static_cast<int>(spec->transparency.size()), nullptr);
+    if (!recipe->palette.empty())
+        png_set_PLTE(png, info, reinterpret_cast<png_const_colorp>(recipe->palette.data()),
+                     static_cast<int>(recipe->palette.size() / 3));
+    if (!recipe->transparency.empty()) {
+        if (recipe->colourType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS(png, info, recipe->transparency.data(),
+                         static_cast<int>(recipe->transparency.size()), nullptr);
         } else {
             png_color_16 colour{};
-            colour.gray = spec->transparency[0];
-            colour.red = spec->transparency[0];
-            colour.green = spec->transparency.size() > 1 ? spec->transparency[1] : 0;
-            colour.blue = spec->transparency.size() > 2 ? spec->transparency[2] : 0;
+            colour.gray = recipe->transparency[0];
+            colour.red = recipe->transparency[0];
+            colour.green = recipe->transparency.size() > 1 ? recipe->transparency[1] : 0;
+            colour.blue = recipe->transparency.size() > 2 ? recipe->transparency[2] : 0;
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
@@ -220,14 +220,14 @@ inline std::vector<uint8_t> decodeJpegReference(const std::vector<uint8_t>& file
     return samples;
 }
 
-// A PNG of the spec's rows; empty on failure.
-inline std::vector<uint8_t> encodePng(const PngSpec& spec) {
+// A PNG of the recipe's rows; empty on failure.
+inline std::vector<uint8_t> encodePng(const PngSpec& recipe) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, detail::pngFail, detail::pngQuiet);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rows;
-    for (const auto& row : spec.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+    for (const auto& row : recipe.rows) rows.push_back(const_cast<png_bytep>(row.data()));
     std::vector<uint8_t> out;
-    if (!detail::runPngEncode(png, info, &spec, &out, rows.data())) out.clear();
+    if (!detail::runPngEncode(png, info, &recipe, &out, rows.data())) out.clear();
     png_destroy_write_struct(&png, &info);
     return out;
 }
@@ -254,42 +254,42 @@ inline uint32_t get32(const std::vector<uint8_t>& bytes, size_t offset) {
 
 // The bytes of a BMP file: file header, information header (masks inside it
 // or after a 40-byte one), palette, pixels.
-inline std::vector<uint8_t> composeBmp(const BmpSpec& spec) {
+inline std::vector<uint8_t> composeBmp(const BmpSpec& recipe) {
     std::vector<uint8_t> b;
-    const bool core = spec.headerSize == 12;
+    const bool core = recipe.headerSize == 12;
     b.push_back('B');
     b.push_back('M');
     put32(b, 2, 0);  // file size, filled below
     put32(b, 6, 0);
     put32(b, 10, 0);  // pixel data start, filled below
-    put32(b, 14, spec.headerSize);
+    put32(b, 14, recipe.headerSize);
     if (core) {
-        put16(b, 18, static_cast<uint32_t>(spec.width));
-        put16(b, 20, static_cast<uint32_t>(spec.height));
+        put16(b, 18, static_cast<uint32_t>(recipe.width));
+        put16(b, 20, static_cast<uint32_t>(recipe.height));
         put16(b, 22, 1);
-        put16(b, 24, spec.bits);
+        put16(b, 24, recipe.bits);
     } else {
-        put32(b, 18, static_cast<uint32_t>(spec.width));
-        put32(b, 22, static_cast<uint32_t>(spec.height));
+        put32(b, 18, static_cast<uint32_t>(recipe.width));
+        put32(b, 22, static_cast<uint32_t>(recipe.height));
         put16(b, 26, 1);
-        put16(b, 28, spec.bits);
-        put32(b, 30, spec.compression);
-        put32(b, 34, static_cast<uint32_t>(spec.pixels.size()));
+        put16(b, 28, recipe.bits);
+        put32(b, 30, recipe.compression);
+        put32(b, 34, static_cast<uint32_t>(recipe.pixels.size()));
         put32(b, 38, 2835);
         put32(b, 42, 2835);
-        put32(b, 46, spec.coloursUsed);
+        put32(b, 46, recipe.coloursUsed);
         put32(b, 50, 0);
-        for (size_t i = 0; i < spec.masks.size(); ++i) put32(b, 54 + 4 * i, spec.masks[i]);
+        for (size_t i = 0; i < recipe.masks.size(); ++i) put32(b, 54 + 4 * i, recipe.masks[i]);
     }
-    b.resize(std::max<size_t>(b.size(), 14 + spec.headerSize), 0);
-    for (uint32_t entry : spec.palette) {
+    b.resize(std::max<size_t>(b.size(), 14 + recipe.headerSize), 0);
+    for (uint32_t entry : recipe.palette) {
         b.push_back(static_cast<uint8_t>(entry));
         b.push_back(static_cast<uint8_t>(entry >> 8));
         b.push_back(static_cast<uint8_t>(entry >> 16));
         if (!core) b.push_back(0);
     }
     put32(b, 10, static_cast<uint32_t>(b.size()));
-    b.insert(b.end(), spec.pixels.begin(), spec.pixels.end());
+    b.insert(b.end(), recipe.pixels.begin(), recipe.pixels.end());
     put32(b, 2, static_cast<uint32_t>(b.size()));
     return b;
 }

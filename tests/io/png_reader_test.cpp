@@ -52,7 +52,7 @@ std::vector<uint32_t> expectPixels(Fn fn) {
 
 uint32_t rgbOf(int32_t x, int32_t y) { return sample(x, y, 0) << 16 | sample(x, y, 1) << 8 | sample(x, y, 2); }
 
-PngSpec spec(int colourType, int bitDepth, std::vector<std::vector<uint8_t>> rows) {
+PngSpec recipe(int colourType, int bitDepth, std::vector<std::vector<uint8_t>> rows) {
     PngSpec s;
     s.width = kW;
     s.height = kH;
@@ -71,19 +71,19 @@ TEST(PngReader, LoadsEveryColourTypeAndDepth) {
         return uint32_t{colours[i]} << 16 | uint32_t{colours[i + 1]} << 8 | colours[i + 2];
     };
 
-    PngSpec paletteColourSpec = spec(PNG_COLOR_TYPE_PALETTE, 8, rowsOf(1, 1, [&](int32_t x, int32_t y, int) { return index(x, y); }));
+    PngSpec paletteColourSpec = recipe(PNG_COLOR_TYPE_PALETTE, 8, rowsOf(1, 1, [&](int32_t x, int32_t y, int) { return index(x, y); }));
     paletteColourSpec.palette = colours;
     PngSpec paletteWithAlpha = paletteColourSpec;
     paletteWithAlpha.transparency = {0, 128};
     PngSpec paletteGreySpec = paletteColourSpec;
     paletteGreySpec.palette = greys;
-    PngSpec palette2Bit = spec(PNG_COLOR_TYPE_PALETTE, 2, packedRows(2, index));
+    PngSpec palette2Bit = recipe(PNG_COLOR_TYPE_PALETTE, 2, packedRows(2, index));
     palette2Bit.palette = colours;
-    PngSpec interlaced = spec(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample));
+    PngSpec interlaced = recipe(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample));
     interlaced.interlaced = true;
-    PngSpec colourKey = spec(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample));
+    PngSpec colourKey = recipe(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample));
     colourKey.transparency = {1, 51, 101};
-    PngSpec greyKey = spec(PNG_COLOR_TYPE_GRAY, 8, rowsOf(1, 1, sample));
+    PngSpec greyKey = recipe(PNG_COLOR_TYPE_GRAY, 8, rowsOf(1, 1, sample));
     greyKey.transparency = {1};
 
     struct Case {
@@ -92,26 +92,26 @@ TEST(PngReader, LoadsEveryColourTypeAndDepth) {
         int32_t planes;
         std::vector<uint32_t> pixels;
     } cases[] = {
-        {"grey 8 bits", spec(PNG_COLOR_TYPE_GRAY, 8, rowsOf(1, 1, sample)), 1,
+        {"grey 8 bits", recipe(PNG_COLOR_TYPE_GRAY, 8, rowsOf(1, 1, sample)), 1,
          expectPixels([](int32_t x, int32_t y) { return sample(x, y, 0); })},
-        {"grey 16 bits reduced to 8", spec(PNG_COLOR_TYPE_GRAY, 16, rowsOf(1, 2, [](int32_t x, int32_t y, int c) {
+        {"grey 16 bits reduced to 8", recipe(PNG_COLOR_TYPE_GRAY, 16, rowsOf(1, 2, [](int32_t x, int32_t y, int c) {
              return sample(x, y, c) * 257;
          })), 1, expectPixels([](int32_t x, int32_t y) { return sample(x, y, 0); })},
-        {"grey 1 bit scaled to 0 and 255", spec(PNG_COLOR_TYPE_GRAY, 1, packedRows(1, [](int32_t x, int32_t y) {
+        {"grey 1 bit scaled to 0 and 255", recipe(PNG_COLOR_TYPE_GRAY, 1, packedRows(1, [](int32_t x, int32_t y) {
              return static_cast<uint32_t>((x + y) % 2);
          })), 1, expectPixels([](int32_t x, int32_t y) { return (x + y) % 2 ? 255u : 0u; })},
-        {"grey 4 bits scaled by 17", spec(PNG_COLOR_TYPE_GRAY, 4, packedRows(4, [](int32_t x, int32_t y) {
+        {"grey 4 bits scaled by 17", recipe(PNG_COLOR_TYPE_GRAY, 4, packedRows(4, [](int32_t x, int32_t y) {
              return static_cast<uint32_t>(x + 5 * y);
          })), 1, expectPixels([](int32_t x, int32_t y) { return static_cast<uint32_t>(17 * (x + 5 * y)); })},
-        {"grey with alpha: the alpha is dropped", spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, rowsOf(2, 1, sample)), 1,
+        {"grey with alpha: the alpha is dropped", recipe(PNG_COLOR_TYPE_GRAY_ALPHA, 8, rowsOf(2, 1, sample)), 1,
          expectPixels([](int32_t x, int32_t y) { return sample(x, y, 0); })},
         {"grey with a transparent value stays grey", greyKey, 1,
          expectPixels([](int32_t x, int32_t y) { return sample(x, y, 0); })},
-        {"colour 8 bits", spec(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample)), 3, expectPixels(rgbOf)},
-        {"colour 16 bits", spec(PNG_COLOR_TYPE_RGB, 16, rowsOf(3, 2, [](int32_t x, int32_t y, int c) {
+        {"colour 8 bits", recipe(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample)), 3, expectPixels(rgbOf)},
+        {"colour 16 bits", recipe(PNG_COLOR_TYPE_RGB, 16, rowsOf(3, 2, [](int32_t x, int32_t y, int c) {
              return sample(x, y, c) * 257;
          })), 3, expectPixels(rgbOf)},
-        {"colour with alpha: alpha ignored", spec(PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(4, 1, sample)), 3,
+        {"colour with alpha: alpha ignored", recipe(PNG_COLOR_TYPE_RGB_ALPHA, 8, rowsOf(4, 1, sample)), 3,
          expectPixels(rgbOf)},
         {"colour with a transparent colour", colourKey, 3, expectPixels(rgbOf)},
         {"interlaced colour read whole", interlaced, 3, expectPixels(rgbOf)},
@@ -147,7 +147,7 @@ void putBig32(std::vector<uint8_t>& file, size_t offset, uint32_t value) {
 }
 
 TEST(PngReader, BrokenFilesGiveOtherErrorAndLeaveTheVariable) {
-    const auto good = mvtest::encodePng(spec(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample)));
+    const auto good = mvtest::encodePng(recipe(PNG_COLOR_TYPE_RGB, 8, rowsOf(3, 1, sample)));
     ASSERT_FALSE(good.empty());
     // IHDR is the first chunk, at byte 8: width at 16, height at 20.
     auto withSize = [&](uint32_t width, uint32_t height) {
@@ -160,7 +160,7 @@ TEST(PngReader, BrokenFilesGiveOtherErrorAndLeaveTheVariable) {
     auto badCrc = good;
     badCrc[29] ^= 0xFF;
     auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(size)); };
-    PngSpec shortPalette = spec(PNG_COLOR_TYPE_PALETTE, 8, rowsOf(1, 1, [](int32_t x, int32_t, int) {
+    PngSpec shortPalette = recipe(PNG_COLOR_TYPE_PALETTE, 8, rowsOf(1, 1, [](int32_t x, int32_t, int) {
         return static_cast<uint32_t>(x);  // indices up to 4
     }));
     shortPalette.palette = {1, 2, 3, 4, 5, 6};
