@@ -149,7 +149,6 @@ MV_API int32_t MV_MeanImage(MVImage *a, MVImage *b, MVImage **dest);
 MV_API int32_t MV_AndImage(MVImage *a, MVImage *b, MVImage **dest);
 /* Bitwise a AND b as well (the same result as MV_AndImage, not an OR). */
 MV_API int32_t MV_OrImage(MVImage *a, MVImage *b, MVImage **dest);
-/* end of Two-image arithmetic */
 
 /* ---- Point maps ---- */
 /* Maps every byte through the caller's 256-entry table. */
@@ -168,7 +167,6 @@ MV_API int32_t MV_ExtractRange(MVImage *src, MVImage **dest, int32_t low, int32_
 MV_API int32_t MV_RescaleImage(MVImage *src, MVImage **dest, int32_t offset, double factor);
 /* Keeps the upper four bits and sets the lower four to 1000. */
 MV_API int32_t MV_Posterise(MVImage *src, MVImage **dest);
-/* end of Point maps */
 
 /* ---- Bayer demosaicing ---- */
 /* Raw mono to a half-size colour image, one pixel per 2 x 2 cell; type 0..3 is the pattern. */
@@ -177,7 +175,6 @@ MV_API int32_t MV_BayerToColourHalf(MVImage *src, MVImage **dest, int32_t type);
 MV_API int32_t MV_BayerToColourFull(MVImage *src, MVImage **dest, int32_t type);
 /* Raw mono to a full-size grey image; the two-pixel frame is not written. */
 MV_API int32_t MV_BayerToMono(MVImage *src, MVImage **dest, int32_t type);
-/* end of Bayer demosaicing */
 
 /* ---- Shrink and expand ---- */
 /* Writes the top-left pixel of each factor x factor block of a rectangle (one block fewer each way). */
@@ -202,7 +199,6 @@ MV_API int32_t MV_ExpandImage(MVImage *src, MVImage **dest, int32_t left, int32_
 /* As MV_ExpandImage with separate horizontal and vertical factors. */
 MV_API int32_t MV_ExpandImageHV(MVImage *src, MVImage **dest, int32_t left, int32_t top,
                                 int32_t right, int32_t bottom, int32_t factorX, int32_t factorY);
-/* end of Shrink and expand */
 
 /* ---- Rotation and unwrapping ---- */
 /* Rotates src about (centreX, centreY) by angle degrees into dest, nearest pixel; 0 outside. */
@@ -224,7 +220,6 @@ MV_API int32_t MV_CylinderUnwrapV(MVImage *src, MVImage **dest, int32_t left, in
 /* Sets (or adds, clamped, when addMode) value on the ellipse inscribed in the rectangle. */
 MV_API int32_t MV_DrawStretchedCircle(MVImage *src, int32_t left, int32_t top, int32_t right,
                                       int32_t bottom, int32_t value, int32_t addMode);
-/* end of Rotation and unwrapping */
 
 /* ---- Affine transforms ---- */
 /* A record of six doubles a..f mapping (x, y) to (a*x + b*y + e, c*x + d*y + f). */
@@ -254,14 +249,12 @@ MV_API int32_t MV_DeleteTransformData(TransformData **transform);
 /* Warps src into dest, the record mapping destination pixels about (centreX, centreY) to source positions. */
 MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
                                   int32_t centreX, int32_t centreY);
-/* end of Affine transforms */
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);
 /* Writes the image as an uncompressed BMP file (8 bits per plane, grey colour table). */
 MV_API int32_t MV_SaveImage(MVImage *image, const char *fileName);
-/* end of Image files */
 
 #ifdef __cplusplus
 }
