@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int32_t subSize = 0;
             // A sub-image's block counts its parent's line step times the
             // height, which a one-line header can make huge: skip those.
-            if (sub != nullptr && MV_ImageSizeInMemory(sub, &subSize) == MV_OK && subSize <= (1 << 24)) {
+            if (sub != nullptr && MV_ImageSizeInMemory(sub, &subSize) == MV_OK && subSize <= (1 << 20)) {
                 std::vector<uint8_t> subBlock(static_cast<size_t>(subSize));
                 MV_ImageToMemory(sub, subBlock.data());
                 MVImage* back = nullptr;

@@ -123,6 +123,7 @@ int32_t imageToMemory(const MVImage* image, void* block) {
                                ? image->data + static_cast<ptrdiff_t>(image->planes - 1) * image->planeInc
                                : image->data;
     std::memset(pixels, 0, static_cast<size_t>(image->bufferSize));
+    if (image->width <= 0 || image->height <= 0) return MV_OK;  // no pixel, however many lines
     for (int32_t p = 0; p < image->planes; ++p) {
         const PlaneView v = planeView(image, p);
         for (int32_t y = 0; y < v.height; ++y)
