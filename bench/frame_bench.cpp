@@ -83,8 +83,8 @@ const bool registered = mvbench::registerCases([] {
         mvbench::addMemcpy("CreateCopyImage", shape);
     }
 
-    // Single-pixel access through the exports, one whole 1024 x 768 image per iteration.
-    for (const Shape& shape : {Shape{1024, 768, 1}, Shape{1024, 768, 3}}) {
+    // Single-pixel access through the exports, one whole image per iteration.
+    for (const Shape& shape : mvbench::standardShapes()) {
         mvbench::add("GetSetImagePixel", Impl::Morvane, shape, [=](benchmark::State& state) {
             MVImage* src = mvbench::sourceImage(shape);
             MVImage* dst = destination(shape.width, shape.height, shape.planes);

@@ -141,13 +141,25 @@ void transposeMono(const MVImage* src, MVImage* dst, const SourceWalk& walk) {
 
 }  // namespace
 
+// Tiles of a transposing copy, in destination columns (source lines) by
+// destination lines (source columns): square in general; narrow and tall when
+// the source line step is a multiple of 4 KiB, where every source line of a
+// tile falls into the same cache set and a square tile would evict itself.
+struct Tile {
+    int32_t width, height;
+};
+Tile transposeTile(ptrdiff_t sourceLineStep) {
+    return sourceLineStep % 4096 == 0 ? Tile{8, 128} : Tile{32, 32};
+}
+
 void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {
     const int32_t dw = dst->width, dh = dst->height, planes = src->planes;
     if (dw <= 0 || dh <= 0 || planes <= 0) return;
     const SourceWalk walk = walkFor(src, flipH, flipV, transpose);
-    // Square tiles, so that a transposition reads the source a few cache lines
-    // at a time; plain and mirrored copies take whole lines.
-    const int32_t tile = transpose ? 32 : dw;
+    // A transposition reads the source a few cache lines at a time; plain and
+    // mirrored copies take whole lines.
+    const Tile tile = transpose ? transposeTile(walk.alongX) : Tile{dw, dw};
+    const int32_t tileW = tile.width, tileH = tile.height;
     const PixelsRowFn pixelsRow = sameInterleave(src, dst) ? pixelsRowFor(planes) : nullptr;
 #if defined(__SSE2__)
     if (transpose && pixelsRow != nullptr && planes == 1 && (walk.alongY == 1 || walk.alongY == -1)) {
@@ -172,10 +184,10 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
                 copyPixelsRow<3>(s, step, d, n);
             }
         };
-        for (int32_t y0 = 0; y0 < dh; y0 += tile)
-            for (int32_t x0 = 0; x0 < dw; x0 += tile) {
-                const int32_t n = std::min(tile, dw - x0);
-                for (int32_t y = y0; y < std::min(y0 + tile, dh); ++y) {
+        for (int32_t y0 = 0; y0 < dh; y0 += tileH)
+            for (int32_t x0 = 0; x0 < dw; x0 += tileW) {
+                const int32_t n = std::min(tileW, dw - x0);
+                for (int32_t y = y0; y < std::min(y0 + tileH, dh); ++y) {
                     const uint8_t* s = origin + y * walk.alongY + x0 * walk.alongX;
                     uint8_t* d = lineStart(dst, y) + static_cast<ptrdiff_t>(x0) * planes;
                     if (walk.alongX == planes)
@@ -193,10 +205,10 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
     for (int32_t p = 0; p < planes; ++p) {
         const uint8_t* origin = pixelAt(src, walk.x0, walk.y0, p);
         const PlaneView d = planeView(dst, p);
-        for (int32_t y0 = 0; y0 < dh; y0 += tile)
-            for (int32_t x0 = 0; x0 < dw; x0 += tile) {
-                const int32_t n = std::min(tile, dw - x0);
-                for (int32_t y = y0; y < std::min(y0 + tile, dh); ++y)
+        for (int32_t y0 = 0; y0 < dh; y0 += tileH)
+            for (int32_t x0 = 0; x0 < dw; x0 += tileW) {
+                const int32_t n = std::min(tileW, dw - x0);
+                for (int32_t y = y0; y < std::min(y0 + tileH, dh); ++y)
                     copyStridedRow(origin + y * walk.alongY + x0 * walk.alongX, walk.alongX,
                                    d.at(x0, y), d.xStep, n);
             }

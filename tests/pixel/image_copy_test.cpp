@@ -48,6 +48,7 @@ TEST(CopyColourImage, EveryFlagCombinationOnEveryLayout) {
         {"positive plane step", [] { return mvtest::wrapLayout(5, 4, 3, 3, 15, 1); }},
         {"column-major mono", [] { return mvtest::wrapLayout(6, 5, 1, 5, 1, 1); }},
         {"four planes", [] { return mvtest::wrapLayout(33, 35, 4, 4, 140, -1); }},
+        {"colour lines 4 KiB apart", [] { return mvtest::wrapLayout(20, 9, 3, 3, 4096, -1); }},
     };
     std::mt19937 rng(7);
     for (const Layout& layout : sources) {
