@@ -2,6 +2,8 @@
 // preparation and the run-time choice of the kernels.
 #include "pixel_kernels.h"
 
+#include "frame/cpu.h"
+
 #include <cstring>
 
 namespace mv {
@@ -29,14 +31,6 @@ void lutRow(const uint8_t* s, uint8_t* d, int32_t n, const LutPlan& plan) {
 
 void rangeRow(const uint8_t* s, uint8_t* d, int32_t n, uint8_t low, uint8_t span) {
     rangeLoop(s, d, n, low, span);
-}
-
-bool cpuHasAvx2() {
-#if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
-#endif
 }
 
 }  // namespace
