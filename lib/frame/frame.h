@@ -31,6 +31,9 @@ void unregisterImage(MVImage* image);
 void linkSubImage(MVImage* parent, MVImage* sub);
 // A new record with every field zero, registered.
 MVImage* createEmptyImage();
+// Empties the image held by a handle variable, or stores a new empty image in
+// it; MV_ERR_INTERNAL when the variable holds an unregistered handle.
+int32_t emptyOrCreate(MVImage** variable);
 // True when `image` is `ancestor` or a sub-image (at any depth) of it, so
 // that releasing the ancestor's buffer takes the image's pixels away.
 bool looksInto(const MVImage* image, const MVImage* ancestor);

@@ -6,18 +6,6 @@
 namespace mv {
 namespace {
 
-// Empties the image held by a handle variable, or stores a new empty image in
-// it; MV_ERR_INTERNAL when the variable holds an unregistered handle.
-int32_t emptyOrCreate(MVImage** variable) {
-    if (*variable == nullptr) {
-        *variable = createEmptyImage();
-        return MV_OK;
-    }
-    if (!IsRegisteredImage(*variable)) return MV_ERR_INTERNAL;
-    deallocateImage(*variable);
-    return MV_OK;
-}
-
 int32_t deleteImage(MVImage** variable) {
     if (*variable == nullptr) return MV_OK;
     MVImage* image = *variable;

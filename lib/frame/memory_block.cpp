@@ -49,25 +49,14 @@ bool headerFits(const BlockHeader& h) {
     if (h.xInc == 0 || h.yInc == 0) return false;
     const int64_t pixels = int64_t{h.width} * h.height;  // below 2^62: no overflow
     if (pixels > h.bufferSize || pixels * h.planes > h.bufferSize) return false;
-    const int64_t steps[3][2] = {{h.width - 1, h.xInc}, {h.height - 1, h.yInc}, {h.planes - 1, h.planeInc}};
-    int64_t low = dataOffset(h), high = low;
-    for (const auto& [count, step] : steps) {
-        const int64_t reach = count * step;
-        low += std::min<int64_t>(reach, 0);
-        high += std::max<int64_t>(reach, 0);
-    }
-    return low >= 0 && high < h.bufferSize;
+    const ByteReach reach = layoutReach(h.width, h.height, h.planes, h.xInc, h.yInc, h.planeInc);
+    return dataOffset(h) + reach.low >= 0 && dataOffset(h) + reach.high < h.bufferSize;
 }
 
 // Steps 1 to 3 shared by the from-memory exports: the variable ends up holding
 // an empty registered image, or none with MV_ERR_PARAMETERS for a bad header.
 int32_t takeHeader(MVImage** variable, const void* block, BlockHeader& h) {
-    if (*variable == nullptr) {
-        *variable = createEmptyImage();
-    } else {
-        if (!IsRegisteredImage(*variable)) return MV_ERR_INTERNAL;
-        deallocateImage(*variable);
-    }
+    if (int32_t rc = emptyOrCreate(variable)) return rc;
     h = readHeader(block);
     if (h.planes <= 0 || h.planes > 4 || !headerFits(h)) {
         unregisterImage(*variable);

@@ -60,17 +60,6 @@ int32_t setArea(MVImage* image, int32_t left, int32_t top, int32_t right, int32_
     return MV_OK;
 }
 
-// Empties the image in a destination variable or stores a new empty image there.
-int32_t emptyOrCreateDest(MVImage** dest) {
-    if (*dest == nullptr) {
-        *dest = createEmptyImage();
-        return MV_OK;
-    }
-    if (!IsRegisteredImage(*dest)) return MV_ERR_INTERNAL;
-    deallocateImage(*dest);
-    return MV_OK;
-}
-
 int32_t createMapImage(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
                        int32_t bottom) {
     if (src == nullptr || dest == nullptr) return MV_ERR_PARAMETERS;
@@ -80,7 +69,7 @@ int32_t createMapImage(MVImage* src, MVImage** dest, int32_t left, int32_t top, 
     // Emptying a destination that the source looks into (the source itself or
     // one of its parents) would free the buffer the new sub-image shows.
     if (*dest != nullptr && looksInto(src, *dest)) return MV_ERR_PARAMETERS;
-    if (int32_t rc = emptyOrCreateDest(dest)) return rc;
+    if (int32_t rc = emptyOrCreate(dest)) return rc;
     MVImage* sub = *dest;
     *sub = MVImage{pixelAt(src, left, top, 0), right - left + 1, bottom - top + 1, src->planes,
                    src->xInc, src->yInc, src->planeInc, 0, 0u, src};
@@ -93,7 +82,7 @@ int32_t getPlaneImage(MVImage* src, MVImage** dest, int32_t plane) {
     if (src == nullptr || dest == nullptr) return MV_ERR_PARAMETERS;
     if (!IsRegisteredImage(src)) return MV_ERR_INTERNAL;
     if (*dest != nullptr && looksInto(src, *dest)) return MV_ERR_PARAMETERS;
-    if (int32_t rc = emptyOrCreateDest(dest)) return rc;
+    if (int32_t rc = emptyOrCreate(dest)) return rc;
     if (plane < 0 || plane >= src->planes) return MV_ERR_PARAMETERS;
     MVImage* sub = *dest;
     *sub = MVImage{src->data ? src->data + static_cast<ptrdiff_t>(plane) * src->planeInc : nullptr,

@@ -78,6 +78,16 @@ MVImage* createEmptyImage() {
     return image;
 }
 
+int32_t emptyOrCreate(MVImage** variable) {
+    if (*variable == nullptr) {
+        *variable = createEmptyImage();
+        return MV_OK;
+    }
+    if (!IsRegisteredImage(*variable)) return MV_ERR_INTERNAL;
+    deallocateImage(*variable);
+    return MV_OK;
+}
+
 uint8_t* bufferStart(const MVImage* image) {
     if (image->data == nullptr) return nullptr;
     if (image->flags & MV_FLAG_PLANES_REVERSED)

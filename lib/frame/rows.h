@@ -30,6 +30,44 @@ inline PlaneView planeView(const MVImage* image, int32_t plane) {
             image->yInc, image->width, image->height};
 }
 
+// Lowest and highest byte offset, from plane 0 of the first pixel, that a
+// region of width x height pixels and `planes` planes with these steps
+// addresses (all three counts at least 1).
+struct ByteReach {
+    int64_t low, high;
+};
+inline ByteReach layoutReach(int64_t width, int64_t height, int64_t planes, int64_t xInc,
+                             int64_t yInc, int64_t planeInc) {
+    ByteReach r{0, 0};
+    for (int64_t reach : {(width - 1) * xInc, (height - 1) * yInc, (planes - 1) * planeInc}) {
+        r.low += reach < 0 ? reach : 0;
+        r.high += reach > 0 ? reach : 0;
+    }
+    return r;
+}
+
+inline uint8_t* pixelAt(const MVImage* image, int32_t x, int32_t y, int32_t plane);
+
+// True when the w x h region at (x, y) of `a` and the one at (bx, by) of `b`
+// (all planes of each) have a byte in common; empty regions share nothing.
+inline bool regionsShareBytes(const MVImage* a, int32_t x, int32_t y, int32_t w, int32_t h,
+                              const MVImage* b, int32_t bx, int32_t by, int32_t bw, int32_t bh) {
+    if (a->data == nullptr || b->data == nullptr || w <= 0 || h <= 0 || bw <= 0 || bh <= 0 ||
+        a->planes <= 0 || b->planes <= 0)
+        return false;
+    const ByteReach ra = layoutReach(w, h, a->planes, a->xInc, a->yInc, a->planeInc);
+    const ByteReach rb = layoutReach(bw, bh, b->planes, b->xInc, b->yInc, b->planeInc);
+    const auto pa = reinterpret_cast<uintptr_t>(pixelAt(a, x, y, 0));
+    const auto pb = reinterpret_cast<uintptr_t>(pixelAt(b, bx, by, 0));
+    return pa + static_cast<uintptr_t>(ra.low) <= pb + static_cast<uintptr_t>(rb.high) &&
+           pb + static_cast<uintptr_t>(rb.low) <= pa + static_cast<uintptr_t>(ra.high);
+}
+
+// True when some byte of a's pixels is also one of b's.
+inline bool sharesPixels(const MVImage* a, const MVImage* b) {
+    return regionsShareBytes(a, 0, 0, a->width, a->height, b, 0, 0, b->width, b->height);
+}
+
 inline uint8_t* pixelAt(const MVImage* image, int32_t x, int32_t y, int32_t plane) {
     return image->data + static_cast<ptrdiff_t>(y) * image->yInc +
            static_cast<ptrdiff_t>(x) * image->xInc +

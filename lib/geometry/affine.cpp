@@ -189,30 +189,6 @@ bool fixedSinCos(double angle, int32_t& sinFixed, int32_t& cosFixed) {
     return true;
 }
 
-namespace {
-// Lowest and highest address of the image's pixel bytes; false when it has none.
-bool byteRange(const MVImage* image, uintptr_t& low, uintptr_t& high) {
-    if (image->data == nullptr || image->width <= 0 || image->height <= 0 || image->planes <= 0)
-        return false;
-    ptrdiff_t lo = 0, hi = 0;
-    for (ptrdiff_t reach : {ptrdiff_t{image->width - 1} * image->xInc,
-                            ptrdiff_t{image->height - 1} * image->yInc,
-                            ptrdiff_t{image->planes - 1} * image->planeInc}) {
-        lo += std::min<ptrdiff_t>(reach, 0);
-        hi += std::max<ptrdiff_t>(reach, 0);
-    }
-    const auto base = reinterpret_cast<uintptr_t>(image->data);
-    low = base + static_cast<uintptr_t>(lo);
-    high = base + static_cast<uintptr_t>(hi);
-    return true;
-}
-}  // namespace
-
-bool sharesPixels(const MVImage* a, const MVImage* b) {
-    uintptr_t aLow, aHigh, bLow, bHigh;
-    if (!byteRange(a, aLow, aHigh) || !byteRange(b, bLow, bHigh)) return false;
-    return aLow <= bHigh && bLow <= aHigh;
-}
 
 const MVImage* separateSource(const MVImage* src, const MVImage* dst, WorkingImage& hold) {
     if (!sharesPixels(src, dst)) return src;

@@ -48,9 +48,6 @@ void warpImage(const MVImage* src, MVImage* dst, const LinearMap& map, Sampling 
 // as angle * (1/180) * pi; false for an angle that is not finite.
 bool fixedSinCos(double angle, int32_t& sinFixed, int32_t& cosFixed);
 
-// True when some byte of a's pixels is also one of b's.
-bool sharesPixels(const MVImage* a, const MVImage* b);
-
 // The source to read while writing dst: src itself, or a copy of it in
 // `hold` when the two share pixels, so that no output reads what was written.
 const MVImage* separateSource(const MVImage* src, const MVImage* dst, WorkingImage& hold);

@@ -86,24 +86,6 @@ private:
 
 // ---- Shared memory ----
 
-// Lowest and highest address of a w x h rectangle at (x, y), all planes.
-struct Span {
-    uintptr_t low, high;
-};
-
-Span spanOf(const MVImage* image, int64_t x, int64_t y, int64_t w, int64_t h) {
-    int64_t low = y * image->yInc + x * image->xInc, high = low;
-    for (int64_t reach : {(w - 1) * image->xInc, (h - 1) * image->yInc,
-                          int64_t{image->planes - 1} * image->planeInc}) {
-        low += std::min<int64_t>(reach, 0);
-        high += std::max<int64_t>(reach, 0);
-    }
-    const auto base = reinterpret_cast<uintptr_t>(image->data);
-    return {base + static_cast<uintptr_t>(low), base + static_cast<uintptr_t>(high)};
-}
-
-bool overlaps(const Span& a, const Span& b) { return a.low <= b.high && b.low <= a.high; }
-
 // Copies a w x h rectangle at (x, y) of src into a working image, so that a
 // destination sharing the source's memory sees the source as it was before.
 void copyRegion(const MVImage* src, int32_t x, int32_t y, int32_t w, int32_t h, WorkingImage& copy) {
@@ -407,7 +389,7 @@ int32_t shrinkRegion(const MVImage* src, MVImage* dst, int32_t left, int32_t top
     if (outW <= 0 || outH <= 0) return MV_OK;
     const auto w = static_cast<int32_t>(outW), h = static_cast<int32_t>(outH);
     const int32_t readW = w * fx, readH = h * fy;  // inside the rectangle
-    if (overlaps(spanOf(src, left, top, readW, readH), spanOf(dst, 0, 0, w, h))) {
+    if (regionsShareBytes(src, left, top, readW, readH, dst, 0, 0, w, h)) {
         WorkingImage copy;
         copyRegion(src, left, top, readW, readH, copy);
         shrinkBlocks(copy.get(), dst, 0, 0, w, h, fx, fy, rule);
@@ -555,7 +537,7 @@ int32_t expandRegion(const MVImage* src, MVImage* dst, int32_t left, int32_t top
     // image has them.
     const int32_t readW = std::min(right + 1, lastX) - left + 1;
     const int32_t readH = std::min(bottom + 1, lastY) - top + 1;
-    if (overlaps(spanOf(src, left, top, readW, readH), spanOf(dst, 0, 0, dst->width, dst->height))) {
+    if (regionsShareBytes(src, left, top, readW, readH, dst, 0, 0, dst->width, dst->height)) {
         WorkingImage copy;
         copyRegion(src, left, top, readW, readH, copy);
         expandPixels(copy.get(), dst, 0, 0, lastX - left, lastY - top, fx, fy);

@@ -108,32 +108,6 @@ LineFn lineFor(int evenClass) {
     }
 }
 
-// Lowest and highest byte address that an image's pixels occupy.
-void byteExtent(const MVImage* image, uintptr_t& low, uintptr_t& high) {
-    ptrdiff_t lo = 0, hi = 0;
-    for (ptrdiff_t reach : {static_cast<ptrdiff_t>(image->width - 1) * image->xInc,
-                            static_cast<ptrdiff_t>(image->height - 1) * image->yInc,
-                            static_cast<ptrdiff_t>(image->planes - 1) * image->planeInc}) {
-        lo += std::min<ptrdiff_t>(reach, 0);
-        hi += std::max<ptrdiff_t>(reach, 0);
-    }
-    const auto origin = reinterpret_cast<uintptr_t>(image->data);
-    low = origin + static_cast<uintptr_t>(lo);
-    high = origin + static_cast<uintptr_t>(hi);
-}
-
-// The interpolating conversions read neighbours of pixels already written, so
-// a destination in the source's memory (the same mono image, or wrapped over
-// it) would read its own output.
-bool sharesMemory(const MVImage* a, const MVImage* b) {
-    if (a->width <= 0 || a->height <= 0 || a->planes <= 0 || b->width <= 0 || b->height <= 0 ||
-        b->planes <= 0)
-        return false;
-    uintptr_t aLow, aHigh, bLow, bHigh;
-    byteExtent(a, aLow, aHigh);
-    byteExtent(b, bLow, bHigh);
-    return aLow <= bHigh && bLow <= aHigh;
-}
 
 // Runs the interior of the full-resolution conversions line by line. A
 // source of consecutive bytes and a destination of the library's interleaved
@@ -217,7 +191,10 @@ int32_t convertBayer(const MVImage* src, MVImage** dest, int32_t type, Conversio
 
     // A destination over the source's own pixels reads from a private copy.
     WorkingImage copy;
-    if (sharesMemory(src, dst)) {
+    // The interpolating conversions read neighbours of pixels already written,
+    // so a destination in the source's memory (the same mono image, or wrapped
+    // over it) would read its own output.
+    if (sharesPixels(src, dst)) {
         if (int32_t rc = copy.allocate(src->width, src->height, 1)) return rc;
         copyImage(src, copy.get(), false, false, false);
         src = copy.get();

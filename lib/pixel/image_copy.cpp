@@ -225,21 +225,6 @@ int32_t copyColourImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV
 
 namespace {
 
-// Lowest and highest byte address that the pixels of an image occupy.
-struct ByteExtent {
-    uintptr_t low, high;
-};
-ByteExtent extentOf(const MVImage& image) {
-    ptrdiff_t low = 0, high = 0;
-    for (ptrdiff_t reach : {ptrdiff_t{image.width - 1} * image.xInc, ptrdiff_t{image.height - 1} * image.yInc,
-                            ptrdiff_t{image.planes - 1} * image.planeInc}) {
-        low = reach < 0 ? low + reach : low;
-        high = reach > 0 ? high + reach : high;
-    }
-    const auto base = reinterpret_cast<uintptr_t>(image.data);
-    return {base + static_cast<uintptr_t>(low), base + static_cast<uintptr_t>(high)};
-}
-
 int32_t copyArea(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
                  int32_t bottom, int32_t dx, int32_t dy) {
     // An existing destination of any size is used as it is.
@@ -258,10 +243,9 @@ int32_t copyArea(const MVImage* src, MVImage* dst, int32_t left, int32_t top, in
     const MVImage to{pixelAt(dst, dx, dy, 0), n, h, planes, dst->xInc, dst->yInc, dst->planeInc, 0, 0u, nullptr};
     // When the two share bytes (one image, or a sub-image and its parent) the
     // rectangle is read whole into a working copy before anything is written.
-    const ByteExtent a = extentOf(from), b = extentOf(to);
     WorkingImage held;
     const MVImage* source = &from;
-    if (a.low <= b.high && b.low <= a.high) {
+    if (sharesPixels(&from, &to)) {
         if (int32_t rc = held.allocate(n, h, planes)) return rc;
         copyImage(&from, held.get(), false, false, false);
         source = held.get();
