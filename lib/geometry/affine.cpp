@@ -2,6 +2,7 @@
 // constructors, composition and point mapping, and the affine image warp.
 #include "affine.h"
 
+#include "frame/live_records.h"
 #include "frame/rows.h"
 #include "pixel/conversions.h"
 
@@ -11,7 +12,6 @@
 #include <memory>
 #include <new>
 #include <numbers>
-#include <unordered_set>
 #include <vector>
 
 namespace mv {
@@ -226,17 +226,13 @@ int32_t affineTransform(const MVImage* src, MVImage* dst, const TransformData& t
 
 namespace {
 
-// The records the library has handed out; a handle is valid while it is here.
-std::unordered_set<const TransformData*>& liveRecords() {
-    static std::unordered_set<const TransformData*> records;
-    return records;
-}
+using LiveTransforms = LiveRecords<TransformData>;
 
-bool isRecord(const TransformData* t) { return t != nullptr && liveRecords().count(t) != 0; }
+bool isRecord(const TransformData* t) { return LiveTransforms::contains(t); }
 
 TransformData* newRecord() {
     auto record = std::make_unique<TransformData>();
-    liveRecords().insert(record.get());
+    LiveTransforms::add(record.get());
     return record.release();
 }
 
@@ -300,7 +296,7 @@ int32_t deleteTransformData(TransformData** handle) {
     TransformData* record = *handle;
     *handle = nullptr;
     // A record the library did not make (or has freed) is never freed again.
-    if (liveRecords().erase(record) == 0) return MV_ERR_INTERNAL;
+    if (!LiveTransforms::remove(record)) return MV_ERR_INTERNAL;
     delete record;
     return MV_OK;
 }
