@@ -133,7 +133,9 @@ TEST(CVToMV, WrapsEveryDescribedLayoutInPlace) {
         EXPECT_EQ(wrapped->planes, c.planes);
         EXPECT_EQ(wrapped->xInc, c.xStep(0, kW));
         EXPECT_EQ(wrapped->yInc, c.yStep(0, kW));
-        if (c.planes == 3) EXPECT_EQ(wrapped->planeInc, c.planeInc);
+        if (c.planes == 3) {
+            EXPECT_EQ(wrapped->planeInc, c.planeInc);
+        }
         EXPECT_EQ(imagePlanes(wrapped.get()), sdkPlanes(d.image.get()));
 
         // The memory block of a wrapping reads only the SDK image's bytes.
@@ -169,11 +171,12 @@ TEST(CVToMV, RefusalsInOrderAndNoRecordLeft) {
     Sdk zeroStep = describeWith(1, {0, 0, 0}, {0, 0, 0}, {kW, kW, kW});
     Sdk hugeStep = describeWith(1, {0, 0, 0}, {1, 1, 1}, {intptr_t{1} << 33, 0, 0});
     Sdk hugeSpan = describeWith(1, {0, 0, 0}, {1, 1, 1}, {intptr_t{1} << 30, 0, 0});
+    Sdk failing = sdkImage(3, 4, 4, 2);
+    VS_FailAccess(failing.get(), 2);
+    // Released last, so that no image made here reuses its address.
     Sdk released = sdkImage(1, 3, 3, 1);
     VSImage* stale = released.get();
     VS_ReleaseImage(released.out());
-    Sdk failing = sdkImage(3, 4, 4, 2);
-    VS_FailAccess(failing.get(), 2);
 
     struct Case {
         const char* what;
@@ -351,9 +354,13 @@ TEST(MVToCVImage, CodesInOrder) {
     MVImage foreign = *mono.get();
     Sdk wrongSize = sdkImage(1, 3, 4, 2);
     Sdk wrongPlanes = sdkImage(3, 4, 3, 2);
-    Sdk refusing = sdkImage(1, 4, 3, 2);
+    // Memory of our own, so that it can be read back once access is refused.
+    std::vector<uint8_t> refusingMemory(12, 0x5A);
+    uint8_t* refusingBase[1] = {refusingMemory.data()};
+    const intptr_t one[1] = {1}, four[1] = {4};
+    Sdk refusing;
+    ASSERT_EQ(VS_DescribeImage(1, 4, 3, refusingBase, one, four, refusing.out()), 1);
     VS_FailAccess(refusing.get(), 0);
-    const std::vector<uint8_t> refusingBefore = sdkPlanes(refusing.get());
 
     struct Case {
         const char* what;
@@ -381,7 +388,7 @@ TEST(MVToCVImage, CodesInOrder) {
         EXPECT_EQ(variable, c.cv);
         EXPECT_EQ(mv::registeredImageCount(), registered);
     }
-    EXPECT_EQ(sdkPlanes(refusing.get()), refusingBefore);
+    EXPECT_EQ(refusingMemory, std::vector<uint8_t>(12, 0x5A));
 
     // A creation that stores nothing gives 99 and leaves the variable empty.
     VS_FailNextCreate();
