@@ -10,6 +10,7 @@
 
 #ifdef MORVANE_HAVE_OPENCV
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #endif
 
 namespace {
@@ -84,6 +85,9 @@ const bool registered = mvbench::registerCases([] {
                     cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape));
                     cv::Mat dst(c.transpose ? src.cols : src.rows, c.transpose ? src.rows : src.cols,
                                 src.type());
+                    // The SDK stores plane 0 first in a pixel, the library last: the
+                    // colour peer swaps the channels after its own copy.
+                    cv::Mat swapped(dst.size(), dst.type());
                     for (auto _ : state) {
                         if (c.transpose)
                             cv::transpose(src, dst);
@@ -91,9 +95,16 @@ const bool registered = mvbench::registerCases([] {
                             cv::flip(src, dst, 1);
                         else if (c.mirrorY)
                             cv::flip(src, dst, 0);
-                        else
+                        else if (shape.planes == 1)
                             src.copyTo(dst);
+                        if (shape.planes == 3) {
+                            if (c.transpose || c.mirrorX || c.mirrorY)
+                                cv::cvtColor(dst, swapped, cv::COLOR_BGR2RGB);
+                            else
+                                cv::cvtColor(src, swapped, cv::COLOR_BGR2RGB);
+                        }
                         benchmark::DoNotOptimize(dst.data);
+                        benchmark::DoNotOptimize(swapped.data);
                     }
                 });
 #endif

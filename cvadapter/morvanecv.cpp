@@ -4,6 +4,8 @@
 // deleted on every path, so the library's registry never grows.
 #include "morvanecv.h"
 
+#include "split_kernels.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -221,6 +223,19 @@ int32_t copyToObject(MVImage* image, MVVisionImage* target) {
         for (int32_t y = 0; y < image->height; ++y)
             if (plane->lines[y] == nullptr) return MV_ERR_PARAMETERS;
         planes[static_cast<size_t>(p)] = plane;
+    }
+    // Interleaved colour lines are split into the three planes in one pass.
+    if (image->planes == 3 && image->xInc == 3 && (image->planeInc == 1 || image->planeInc == -1)) {
+        const intptr_t step = image->planeInc;
+        const mvcv::SplitLine split = mvcv::splitLine();
+        for (int32_t y = 0; y < image->height; ++y) {
+            // Pixel bytes in memory order; the plane order only picks the outputs.
+            const uint8_t* in = image->data + static_cast<intptr_t>(y) * image->yInc + (step < 0 ? -2 : 0);
+            uint8_t* out[3] = {planes[0]->lines[y], planes[1]->lines[y], planes[2]->lines[y]};
+            if (step < 0) std::swap(out[0], out[2]);
+            split(in, out[0], out[1], out[2], image->width);
+        }
+        return MV_OK;
     }
     for (int32_t p = 0; p < image->planes; ++p) {
         const uint8_t* src = image->data + static_cast<intptr_t>(p) * image->planeInc;

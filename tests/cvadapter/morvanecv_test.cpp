@@ -4,6 +4,7 @@
 #include "morvanecv.h"
 
 #include "frame/frame.h"
+#include "split_kernels.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
@@ -593,6 +594,25 @@ TEST(OperationsOnSdkImages, CodesComeBackInArgumentOrderWithoutLeaks) {
         const size_t registered = mv::registeredImageCount();
         EXPECT_EQ(c.call(colour.get(), mono.get(), small.get(), refusing.get()), c.code);
         EXPECT_EQ(mv::registeredImageCount(), registered);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplitKernels, EveryKernelSplitsLikeThePortableOne) {
+    std::mt19937 rng(5);
+    for (int32_t n : {0, 1, 15, 16, 17, 33, 641}) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> in(3 * static_cast<size_t>(n) + 1);
+        for (auto& b : in) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> expected(3 * static_cast<size_t>(n) + 3, 0x11), got = expected;
+        const size_t p = static_cast<size_t>(n) + 1;
+        mvcv::splitLinePortable(in.data(), expected.data(), expected.data() + p, expected.data() + 2 * p, n);
+        mvcv::splitLine()(in.data(), got.data(), got.data() + p, got.data() + 2 * p, n);
+        EXPECT_EQ(got, expected);
+        for (int32_t x = 0; x < n; ++x) ASSERT_EQ(expected[p + x], in[3 * x + 1]);
     }
 }
 
