@@ -26,6 +26,8 @@ inline int32_t guarded(Fn&& fn, int32_t failure = MV_ERR_INTERNAL) noexcept {
 bool IsRegisteredImage(const MVImage* image);
 void registerImage(MVImage* image);
 void unregisterImage(MVImage* image);
+// Number of registered images (tests check that operations leak none).
+size_t registeredImageCount();
 // Records that `sub` shares the buffer of `parent`, so that releasing the
 // parent's buffer empties `sub` (and its own sub-images) first.
 void linkSubImage(MVImage* parent, MVImage* sub);

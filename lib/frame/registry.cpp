@@ -40,6 +40,8 @@ bool IsRegisteredImage(const MVImage* image) {
 
 void registerImage(MVImage* image) { registry().images.insert(image); }
 
+size_t registeredImageCount() { return registry().images.size(); }
+
 void unregisterImage(MVImage* image) {
     Registry& r = registry();
     r.images.erase(image);
