@@ -81,15 +81,27 @@ const bool registered = mvbench::registerCases([] {
             addOpenCV("ShrinkMin" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, false); });
 #endif
         }
-        addMorvane("ExpandImage.by2", shape, MV_ExpandImage, 2, true);
+        // Expansions whose destination stays within about 350 MB (4096 x 3072
+        // colour by 4 and by 5 would need 600 MB and more).
+        const size_t limit = size_t{350} << 20;
+        for (int32_t factor : {2, 3, 4, 5}) {
+            if (mvbench::shapeBytes(shape) * factor * factor > limit) continue;
+            const std::string op = "ExpandImage.by" + std::to_string(factor);
+            addMorvane(op, shape, MV_ExpandImage, factor, true);
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("ExpandImage.by2", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 2.0, cv::INTER_LINEAR); });
+            addOpenCV(op, shape, [=](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, factor, cv::INTER_LINEAR); });
 #endif
-        // A general factor, on the smaller shapes only (the larger output is 340 MB).
-        if (shape.width > 1024) continue;
-        addMorvane("ExpandImage.by3", shape, MV_ExpandImage, 3, true);
+        }
+        mvbench::add("ExpandImageHV.3x2", Impl::Morvane, shape, [=](benchmark::State& state) {
+            MVImage* src = mvbench::sourceImage(shape);
+            MVImage* dst = mvbench::destination(shape.width * 3, shape.height * 2, shape.planes);
+            for (auto _ : state) benchmark::DoNotOptimize(MV_ExpandImageHV(src, &dst, 0, 0, 0, 0, 3, 2));
+            MV_DeleteImage(&dst);
+        });
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("ExpandImage.by3", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 3.0, cv::INTER_LINEAR); });
+        addOpenCV("ExpandImageHV.3x2", shape, [](const cv::Mat& s, cv::Mat& d) {
+            cv::resize(s, d, cv::Size(), 3.0, 2.0, cv::INTER_LINEAR);
+        });
 #endif
     }
 });
