@@ -95,7 +95,7 @@ void mean2x2Row3Ssse3(const uint8_t* a, const uint8_t* b, uint8_t* d, int32_t n)
 // multiply-add of unsigned bytes by the signed weights sums each pair into a
 // 16-bit lane (at most 8 * 255, far from saturation). Whole periods run while
 // their last load stays inside the sBytes readable bytes; `out` and `src` end
-// on the block boundary where the portable kernel takes over. P is the period
+// on the block boundary where the rest of the line begins. P is the period
 // when known at compile time (its tables then stay in registers), else 0.
 template <int P>
 void expandPeriods(const uint8_t* s, int64_t sBytes, uint16_t* h, int64_t n, const ColumnPlan& plan,
