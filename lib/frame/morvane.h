@@ -250,6 +250,38 @@ MV_API int32_t MV_DeleteTransformData(TransformData **transform);
 MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
                                   int32_t centreX, int32_t centreY);
 
+/* ---- Angle finding, Hough transforms and worker threads ---- */
+/* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
+MV_API int32_t MV_HoughTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t threshold,
+                                 int32_t startAngle, int32_t endAngle);
+/* Accumulator of gradient votes around each edge direction inside the inscribed ellipse. */
+MV_API int32_t MV_HoughEnhancedTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                         int32_t right, int32_t bottom, int32_t threshold,
+                                         int32_t startAngle, int32_t endAngle);
+/* Dominant edge angle (whole degrees) from the enhanced accumulator left in dest. */
+MV_API int32_t MV_FindAngle(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom, int32_t *angle, int32_t threshold,
+                            int32_t startAngle, int32_t endAngle);
+/* Dominant line angle from the plain accumulator of the shrunk gradient image left in dest. */
+MV_API int32_t MV_FindAngleHough(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t factor, int32_t *angle,
+                                 int32_t threshold, int32_t startAngle, int32_t endAngle);
+/* Index of the plane with the most gradient energy. */
+MV_API int32_t MV_FindBestPlane(MVImage *src, int32_t *plane);
+/* Arc cosine in degrees (0 at and above 1, 180 at and below -1). */
+MV_API double MV_ArcCos(double x);
+/* Arc sine in degrees (90 at and above 1, -90 at and below -1). */
+MV_API double MV_ArcSin(double x);
+/* Radians to degrees. */
+MV_API double MV_RadiansToDegrees(double radians);
+/* Degrees to radians. */
+MV_API double MV_DegreesToRadians(double degrees);
+/* Direction of (x, y) from +x toward +y in degrees, 0 up to 360. */
+MV_API double MV_AngleFromPoint(int32_t x, int32_t y);
+/* Stops and joins the worker threads; the next batch starts new ones. */
+MV_API void MV_TerminateThreads(void);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);

@@ -1,0 +1,401 @@
+// hough.cpp: the plain line Hough transform on the worker pool and the
+// enhanced transform of gradient votes, with their shared accumulator image.
+#include "measure/hough.h"
+
+#include "frame/rows.h"
+#include "geometry/affine.h"
+#include "measure/angle.h"
+#include "search/worker_pool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <type_traits>
+#include <vector>
+
+namespace mv {
+
+int64_t houghHalfDiagonal(int64_t regionWidth, int64_t regionHeight) {
+    const double w = static_cast<double>(regionWidth), h = static_cast<double>(regionHeight);
+    return static_cast<int64_t>((std::sqrt(w * w + h * h) + 1) * 0.5);
+}
+
+HoughTables makeHoughTables() {
+    HoughTables t{};
+    for (int32_t l = 0; l < kHoughColumns; ++l) {
+        if (l == 0 || l == 45 || l == 90 || l == 135) continue;
+        // The conversion (l - 90) * (1/180) * pi, as the rotations use it.
+        const double theta = (l - 90) * (1.0 / 180) * kPi;
+        const double tangent = std::tan(theta);
+        const double k = 1 / std::sqrt(tangent * tangent + 1);
+        t.sinT[l] = static_cast<int32_t>(1024 * tangent * k);
+        t.cosT[l] = static_cast<int32_t>(1024 * k);
+    }
+    return t;
+}
+
+namespace {
+
+// Accumulators are column-major: column l holds its 2g + 1 distance rows and
+// one spill bin for the votes whose row falls outside, which count as bin 0
+// (column 0, row 0) once the columns are summed.
+struct AccumulatorShape {
+    int64_t g;
+    size_t rows;    // 2g + 1
+    size_t stride;  // rows + 1: the spill bin last
+    size_t bins() const { return stride * kHoughColumns; }
+};
+
+AccumulatorShape accumulatorShape(int64_t g) {
+    const auto rows = static_cast<size_t>(2 * g + 1);
+    return {g, rows, rows + 1};
+}
+
+// Columns startAngle + 90 ... endAngle + 90 that exist; empty when from > to.
+struct ColumnRange {
+    int64_t from, to;
+    bool contains(int64_t l) const { return l >= from && l <= to; }
+};
+
+ColumnRange columnRange(int32_t startAngle, int32_t endAngle) {
+    return {std::max<int64_t>(int64_t{startAngle} + 90, 0),
+            std::min<int64_t>(int64_t{endAngle} + 90, kHoughColumns - 1)};
+}
+
+// 255 * count / max truncated, for count <= max. Below 2^44 the double
+// quotient is exact enough that its truncation is the integer one.
+uint8_t scaledCount(uint64_t count, uint64_t max) {
+    if (max < (uint64_t{1} << 44))
+        return static_cast<uint8_t>(static_cast<double>(255 * count) / static_cast<double>(max));
+    __extension__ typedef unsigned __int128 Wide128;
+    return static_cast<uint8_t>(Wide128{255} * count / max);
+}
+
+// Writes rows 0 ... 2g of plane 0 of dst as the accumulator image: counts of
+// columns in range scaled to the largest of them, 0 elsewhere and for an empty
+// accumulator. With keepLarger each pixel keeps the larger of old and new.
+// The spill bins must already have been added into bin 0.
+void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape, ColumnRange range,
+                           MVImage* dst, bool keepLarger) {
+    uint64_t max = 0;
+    for (int64_t l = range.from; l <= range.to; ++l) {
+        const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride;
+        max = std::max(max, *std::max_element(column, column + shape.rows));
+    }
+    const PlaneView d = planeView(dst, 0);
+    std::vector<uint8_t> line(kHoughColumns);
+    for (size_t r = 0; r < shape.rows; ++r) {
+        for (int32_t l = 0; l < kHoughColumns; ++l) {
+            const uint64_t count = acc[static_cast<size_t>(l) * shape.stride + r];
+            line[l] = max != 0 && range.contains(l) ? scaledCount(count, max) : 0;
+        }
+        uint8_t* out = d.row(static_cast<int32_t>(r));
+        for (int32_t l = 0; l < kHoughColumns; ++l) {
+            uint8_t& px = out[static_cast<ptrdiff_t>(l) * d.xStep];
+            px = keepLarger ? std::max(px, line[l]) : line[l];
+        }
+    }
+}
+
+// Adds each column's spill bin into bin 0 and clears it.
+template <class Count>
+void foldSpills(Count* acc, const AccumulatorShape& shape) {
+    for (int32_t l = 0; l < kHoughColumns; ++l) {
+        Count& spill = acc[static_cast<size_t>(l) * shape.stride + shape.rows];
+        acc[0] += spill;
+        spill = 0;
+    }
+}
+
+// ---- Plain transform ----
+
+// One strip of rows; the job builds its own tables and accumulator and hands
+// the accumulator back here.
+struct StripJob {
+    const MVImage* src;
+    int32_t left, right, first, last;  // rows first ... last, empty when first > last
+    int32_t cx, cy, threshold;
+    AccumulatorShape shape;
+    bool narrowCounts;   // 255 votes a pixel over the strip fit 32 bits
+    bool narrowProducts; // every 1024 * rho and row fits 32 bits
+    std::vector<uint32_t> counts32;
+    std::vector<uint64_t> counts64;
+};
+
+// The pixels above the threshold, as offsets from the centre and values.
+struct Voters {
+    std::vector<int32_t> dx, dy;
+    std::vector<uint8_t> value;
+};
+
+Voters collectVoters(const StripJob& job) {
+    Voters voters;
+    const PlaneView s = planeView(job.src, 0);
+    for (int32_t y = job.first; y <= job.last; ++y) {
+        const uint8_t* p = s.at(job.left, y);
+        for (int32_t x = job.left; x <= job.right; ++x, p += s.xStep) {
+            if (*p <= job.threshold) continue;
+            voters.dx.push_back(x - job.cx);
+            voters.dy.push_back(y - job.cy);
+            voters.value.push_back(*p);
+        }
+    }
+    return voters;
+}
+
+// Votes every voter into one column: 1024 * rho = a*dx + b*dy (+ the dither
+// on the diagonals), the row rounded, rows outside into the spill bin.
+template <class Count, class Product, bool Dither>
+void voteColumn(const Voters& v, Product a, Product b, int32_t column, int32_t cx, int32_t cy,
+                const AccumulatorShape& shape, Count* bins) {
+    using Unsigned = std::make_unsigned_t<Product>;
+    const auto g = static_cast<Product>(shape.g);
+    const auto top = static_cast<Unsigned>(2 * shape.g);
+    const auto spill = static_cast<Unsigned>(shape.rows);
+    const size_t n = v.value.size();
+    for (size_t i = 0; i < n; ++i) {
+        Product rho = a * v.dx[i] + b * v.dy[i];
+        if constexpr (Dither) rho += static_cast<Product>(houghDither(v.dx[i] + cx, v.dy[i] + cy, column));
+        const Product row = g + (rho + (rho >= 1 ? 511 : -511)) / 1024;
+        const auto index = static_cast<Unsigned>(row) <= top ? static_cast<Unsigned>(row) : spill;
+        bins[index] += v.value[i];
+    }
+}
+
+template <class Count, class Product>
+void voteStrip(const Voters& voters, const StripJob& job, Count* acc) {
+    const HoughTables t = makeHoughTables();
+    for (int32_t l = 0; l < kHoughColumns; ++l) {
+        Count* bins = acc + static_cast<size_t>(l) * job.shape.stride;
+        switch (l) {
+            case 0: voteColumn<Count, Product, false>(voters, -1023, 0, l, job.cx, job.cy, job.shape, bins); break;
+            case 90: voteColumn<Count, Product, false>(voters, 0, -1023, l, job.cx, job.cy, job.shape, bins); break;
+            case 45: voteColumn<Count, Product, true>(voters, -724, -724, l, job.cx, job.cy, job.shape, bins); break;
+            case 135: voteColumn<Count, Product, true>(voters, 724, -724, l, job.cx, job.cy, job.shape, bins); break;
+            default:
+                voteColumn<Count, Product, false>(voters, static_cast<Product>(t.sinT[l]),
+                                                  static_cast<Product>(-t.cosT[l]), l, job.cx, job.cy,
+                                                  job.shape, bins);
+        }
+    }
+}
+
+template <class Count>
+void voteStrip(const Voters& voters, const StripJob& job, std::vector<Count>& acc) {
+    acc.assign(job.shape.bins(), 0);
+    if (voters.value.empty()) return;
+    if (job.narrowProducts)
+        voteStrip<Count, int32_t>(voters, job, acc.data());
+    else
+        voteStrip<Count, int64_t>(voters, job, acc.data());
+}
+
+void runStrip(void* arg) {
+    StripJob& job = *static_cast<StripJob*>(arg);
+    const Voters voters = collectVoters(job);
+    if (job.narrowCounts)
+        voteStrip(voters, job, job.counts32);
+    else
+        voteStrip(voters, job, job.counts64);
+}
+
+template <class Count>
+void addInto(std::vector<uint64_t>& total, const std::vector<Count>& part) {
+    for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];
+}
+
+// Allocates a destination without pixels to 180 x rows, 1 plane; a height
+// beyond 32 bits is refused as allocation refuses it.
+int32_t allocateAccumulatorImage(MVImage* dst, int64_t rows) {
+    if (dst->data != nullptr) return MV_OK;
+    if (rows > INT32_MAX) return MV_ERR_DIMENSIONS;
+    return allocateImage(dst, kHoughColumns, static_cast<int32_t>(rows), 1);
+}
+
+bool fitsAccumulator(const MVImage* dst, int64_t rows) {
+    return dst->width == kHoughColumns && dst->height >= rows && dst->planes >= 1;
+}
+
+}  // namespace
+
+int32_t houghTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom, int32_t threshold, int32_t startAngle, int32_t endAngle,
+                       int32_t strips) {
+    if (int32_t rc = NormaliseRoi(src, left, top, right, bottom)) return rc;
+    const int64_t rw = int64_t{right} - left + 1, rh = int64_t{bottom} - top + 1;
+    const int64_t g = houghHalfDiagonal(rw, rh);
+    if (int32_t rc = allocateAccumulatorImage(dst, 2 * g + 1)) return rc;
+    if (startAngle < -90 || endAngle > 90) return MV_ERR_PARAMETERS;
+    if (!fitsAccumulator(dst, 2 * g + 1)) return MV_ERR_DIMENSIONS;
+
+    const AccumulatorShape shape = accumulatorShape(g);
+    const int32_t cx = static_cast<int32_t>((int64_t{left} + right) / 2);
+    const int32_t cy = static_cast<int32_t>((int64_t{top} + bottom) / 2);
+    // |1024 * rho| <= 1024 * (|dx| + |dy|), and the row adds g <= |dx| + |dy| + 1.
+    const int64_t reach = std::max<int64_t>(cx - left, right - cx) + std::max<int64_t>(cy - top, bottom - cy);
+    const bool narrowProducts = 1025 * reach + 2048 < INT32_MAX;
+
+    // Strip k covers rows top + k*h/n ... min(bottom, top + (k+1)*h/n - 1), h = RH + 1.
+    const int64_t n = std::max(strips, 1), h = rh + 1;
+    std::vector<StripJob> jobs(static_cast<size_t>(n));
+    for (int64_t k = 0; k < n; ++k) {
+        StripJob& job = jobs[static_cast<size_t>(k)];
+        job.src = src;
+        job.left = left;
+        job.right = right;
+        job.first = static_cast<int32_t>(top + k * h / n);
+        job.last = static_cast<int32_t>(std::min<int64_t>(bottom, top + (k + 1) * h / n - 1));
+        job.cx = cx;
+        job.cy = cy;
+        job.threshold = threshold;
+        job.shape = shape;
+        const int64_t stripPixels = rw * std::max<int64_t>(job.last - job.first + 1, 0);
+        job.narrowCounts = stripPixels <= UINT32_MAX / 255;
+        job.narrowProducts = narrowProducts;
+    }
+    std::vector<uint64_t> total(shape.bins(), 0);
+    auto merge = [&](void* arg) {
+        StripJob& job = *static_cast<StripJob*>(arg);
+        if (job.narrowCounts)
+            addInto(total, job.counts32);
+        else
+            addInto(total, job.counts64);
+        job.counts32 = {};
+        job.counts64 = {};
+    };
+    if (n == 1) {
+        runStrip(&jobs[0]);
+        merge(&jobs[0]);
+    } else {
+        WorkerBatch batch;
+        for (StripJob& job : jobs) batch.queue(runStrip, &job);
+        if (int32_t rc = batch.run()) return rc;
+        batch.visit(merge);
+    }
+    foldSpills(total.data(), shape);
+    writeAccumulatorImage(total.data(), shape, columnRange(startAngle, endAngle), dst, false);
+    return MV_OK;
+}
+
+// ---- Enhanced transform ----
+
+namespace {
+
+// Adds the votes of one plane: every pixel of the inscribed ellipse whose
+// 3-10-3 gradient weight M exceeds 16 * threshold votes into the seven
+// columns around its direction.
+void voteGradients(const PlaneView& s, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   int64_t threshold, const HoughTables& t, const AccumulatorShape& shape,
+                   uint64_t* acc) {
+    const int64_t rw = int64_t{right} - left + 1, rh = int64_t{bottom} - top + 1;
+    const int64_t cx = (int64_t{left} + right) / 2, cy = (int64_t{top} + bottom) / 2;
+    const double ex = static_cast<double>(rw) / 2 + left + 0.5;
+    const double ratio = static_cast<double>(rh) / static_cast<double>(rw);
+    const int64_t limit = 16 * threshold;
+    for (int32_t y = top; y <= bottom; ++y) {
+        const int64_t e = rh * rh / 4 - (y - cy) * (y - cy);
+        if (e < 0) continue;
+        const double half = std::sqrt(static_cast<double>(e)) / ratio;
+        const int64_t x0 = std::max<int64_t>(left, static_cast<int64_t>(ex - half));
+        const int64_t x1 = std::min<int64_t>(right, static_cast<int64_t>(ex + half));
+        for (int64_t x = x0; x <= x1; ++x) {
+            const uint8_t* c = s.at(static_cast<int32_t>(x), y);
+            const int32_t tl = c[-s.yStep - s.xStep], tc = c[-s.yStep], tr = c[-s.yStep + s.xStep];
+            const int32_t l = c[-s.xStep], r = c[s.xStep];
+            const int32_t bl = c[s.yStep - s.xStep], bc = c[s.yStep], br = c[s.yStep + s.xStep];
+            const int32_t ay = 3 * (tl + tr - bl - br) + 10 * (tc - bc);
+            const int32_t ax = 3 * (tl + bl - tr - br) + 10 * (l - r);
+            const int64_t m = std::abs(ax) + std::abs(ay);
+            if (m <= limit) continue;
+            // o lies in 0 ... 360; one fold leaves 0 ... 180.
+            int32_t o = static_cast<int32_t>(180.49 - 57.29577951308232 * std::atan2(ax, ay));
+            if (o >= 180) o -= 180;
+            const bool doubled = o == 44 || o == 46 || o == 134 || o == 136;
+            const int64_t divisor = o == 45 || o == 135 ? 2048 : 1024;
+            for (int32_t d = -3; d <= 3; ++d) {
+                int32_t column = o + d;
+                if (column >= kHoughColumns) column -= kHoughColumns;
+                if (column < 0) column += kHoughColumns;
+                int64_t w = (4 - std::abs(d)) * m * 256 / divisor;
+                if (doubled) w *= 2;
+                const int64_t row = houghRow(shape.g, houghRho1024(t, column, x - cx, y - cy,
+                                                                   static_cast<int32_t>(x), y));
+                const size_t bin = row >= 0 && row <= 2 * shape.g
+                                       ? static_cast<size_t>(column) * shape.stride + static_cast<size_t>(row)
+                                       : 0;
+                acc[bin] += static_cast<uint64_t>(w);
+            }
+        }
+    }
+}
+
+void clearImage(MVImage* image) {
+    for (int32_t p = 0; p < image->planes; ++p) {
+        const PlaneView v = planeView(image, p);
+        for (int32_t y = 0; y < v.height; ++y) {
+            uint8_t* row = v.row(y);
+            for (int32_t x = 0; x < v.width; ++x) row[static_cast<ptrdiff_t>(x) * v.xStep] = 0;
+        }
+    }
+}
+
+}  // namespace
+
+int32_t houghEnhancedTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t top,
+                               int32_t right, int32_t bottom, int32_t threshold,
+                               int32_t startAngle, int32_t endAngle) {
+    // A one-pixel margin keeps every visited pixel's neighbourhood inside.
+    if (left == 0) left = 1;
+    if (top == 0) top = 1;
+    if (int64_t{right} == int64_t{src->width} - 1) right = src->width - 2;
+    if (int64_t{bottom} == int64_t{src->height} - 1) bottom = src->height - 2;
+    const int64_t g = houghHalfDiagonal(int64_t{right} - left + 1, int64_t{bottom} - top + 1);
+    if (int32_t rc = allocateAccumulatorImage(dst, 2 * g + 1)) return rc;
+    // left is never 0 here, so the whole-image shorthand cannot apply.
+    if (int32_t rc = NormaliseRoi(src, left, top, right, bottom)) return rc;
+    if (startAngle < -90 || endAngle > 90) return MV_ERR_PARAMETERS;
+    if (!fitsAccumulator(dst, 2 * g + 1)) return MV_ERR_DIMENSIONS;
+
+    // The destination is cleared before the source is read: read a copy when
+    // the two share pixels.
+    WorkingImage hold;
+    const MVImage* in = separateSource(src, dst, hold);
+    clearImage(dst);
+    const AccumulatorShape shape = accumulatorShape(g);
+    const HoughTables t = makeHoughTables();
+    const ColumnRange range = columnRange(startAngle, endAngle);
+    std::vector<uint64_t> acc(shape.bins(), 0);
+    for (int32_t p = 0; p < in->planes; ++p) {
+        voteGradients(planeView(in, p), left, top, right, bottom, threshold, t, shape, acc.data());
+        writeAccumulatorImage(acc.data(), shape, range, dst, true);
+    }
+    return MV_OK;
+}
+
+}  // namespace mv
+
+using namespace mv;
+
+extern "C" {
+
+MV_API int32_t MV_HoughTransform(MVImage* src, MVImage** dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t threshold,
+                                 int32_t startAngle, int32_t endAngle) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        return houghTransform(src, *dest, left, top, right, bottom, threshold, startAngle, endAngle,
+                              kWorkerSlots);
+    });
+}
+
+MV_API int32_t MV_HoughEnhancedTransform(MVImage* src, MVImage** dest, int32_t left, int32_t top,
+                                         int32_t right, int32_t bottom, int32_t threshold,
+                                         int32_t startAngle, int32_t endAngle) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        return houghEnhancedTransform(src, *dest, left, top, right, bottom, threshold, startAngle,
+                                      endAngle);
+    });
+}
+
+}  // extern "C"
