@@ -250,6 +250,31 @@ MV_API int32_t MV_DeleteTransformData(TransformData **transform);
 MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
                                   int32_t centreX, int32_t centreY);
 
+/* ---- Measurement ---- */
+/* Counts plane 0 over a rectangle into hist[256] (cleared first). */
+MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t *hist);
+/* Counts plane 0 over the ellipse inscribed in a rectangle into hist[256]. */
+MV_API int32_t MV_HistogramEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t *hist);
+/* Tails at the given percentages, mean, median, energy and count of a histogram. */
+MV_API int32_t MV_HistogramInfo(const int32_t *hist, int32_t leftTailPercentage,
+                                int32_t rightTailPercentage, int32_t *leftTail, int32_t *rightTail,
+                                int32_t *mean, int32_t *median, int32_t *energy,
+                                int32_t *numberOfPixels);
+/* Rectangle histogram, then its statistics (defaults 16, 240, 128, 128, 0 on failure). */
+MV_API int32_t MV_HistogramInfoROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t leftTailPercentage,
+                                   int32_t rightTailPercentage, int32_t *leftTail,
+                                   int32_t *rightTail, int32_t *mean, int32_t *median,
+                                   int32_t *energy);
+/* Ellipse histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t leftTailPercentage,
+                                       int32_t rightTailPercentage, int32_t *leftTail,
+                                       int32_t *rightTail, int32_t *mean, int32_t *median,
+                                       int32_t *energy);
+
 /* ---- Angle finding, Hough transforms and worker threads ---- */
 /* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
 MV_API int32_t MV_HoughTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
