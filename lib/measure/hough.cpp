@@ -65,34 +65,58 @@ ColumnRange columnRange(int32_t startAngle, int32_t endAngle) {
 // 255 * count / max truncated, for count <= max. Below 2^44 the double
 // quotient is exact enough that its truncation is the integer one.
 uint8_t scaledCount(uint64_t count, uint64_t max) {
+    if (count == 0) return 0;
     if (max < (uint64_t{1} << 44))
         return static_cast<uint8_t>(static_cast<double>(255 * count) / static_cast<double>(max));
     __extension__ typedef unsigned __int128 Wide128;
     return static_cast<uint8_t>(Wide128{255} * count / max);
 }
 
+// Largest count of each column, over its rows.
+using ColumnMaxima = std::vector<uint64_t>;
+
+ColumnMaxima columnMaxima(const uint64_t* acc, const AccumulatorShape& shape) {
+    ColumnMaxima maxima(kHoughColumns);
+    for (int32_t l = 0; l < kHoughColumns; ++l) {
+        const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride;
+        maxima[static_cast<size_t>(l)] = *std::max_element(column, column + shape.rows);
+    }
+    return maxima;
+}
+
 // Writes rows 0 ... 2g of plane 0 of dst as the accumulator image: counts of
 // columns in range scaled to the largest of them, 0 elsewhere and for an empty
 // accumulator. With keepLarger each pixel keeps the larger of old and new.
-// The spill bins must already have been added into bin 0.
-void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape, ColumnRange range,
-                           MVImage* dst, bool keepLarger) {
+// The spill bins must already have been added into bin 0; columns whose
+// maximum is 0 are not read.
+void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape,
+                           const ColumnMaxima& maxima, ColumnRange range, MVImage* dst,
+                           bool keepLarger) {
     uint64_t max = 0;
-    for (int64_t l = range.from; l <= range.to; ++l) {
-        const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride;
-        max = std::max(max, *std::max_element(column, column + shape.rows));
-    }
+    for (int64_t l = range.from; l <= range.to; ++l) max = std::max(max, maxima[static_cast<size_t>(l)]);
+    // Rows go out in blocks, each column's counts of a block read in one run.
+    // A merge leaves the pixels of empty columns alone.
+    std::vector<int32_t> columns;
+    for (int32_t l = 0; l < kHoughColumns; ++l)
+        if (!keepLarger || (maxima[static_cast<size_t>(l)] != 0 && range.contains(l))) columns.push_back(l);
+    constexpr size_t kBlock = 64;
     const PlaneView d = planeView(dst, 0);
-    std::vector<uint8_t> line(kHoughColumns);
-    for (size_t r = 0; r < shape.rows; ++r) {
-        for (int32_t l = 0; l < kHoughColumns; ++l) {
-            const uint64_t count = acc[static_cast<size_t>(l) * shape.stride + r];
-            line[l] = max != 0 && range.contains(l) ? scaledCount(count, max) : 0;
+    std::vector<uint8_t> block(kBlock * kHoughColumns);
+    for (size_t r0 = 0; r0 < shape.rows; r0 += kBlock) {
+        const size_t n = std::min(kBlock, shape.rows - r0);
+        for (int32_t l : columns) {
+            const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride + r0;
+            const bool written = maxima[static_cast<size_t>(l)] != 0 && range.contains(l);
+            for (size_t i = 0; i < n; ++i)
+                block[i * kHoughColumns + static_cast<size_t>(l)] = written ? scaledCount(column[i], max) : 0;
         }
-        uint8_t* out = d.row(static_cast<int32_t>(r));
-        for (int32_t l = 0; l < kHoughColumns; ++l) {
-            uint8_t& px = out[static_cast<ptrdiff_t>(l) * d.xStep];
-            px = keepLarger ? std::max(px, line[l]) : line[l];
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* line = &block[i * kHoughColumns];
+            uint8_t* out = d.row(static_cast<int32_t>(r0 + i));
+            for (int32_t l : columns) {
+                uint8_t& px = out[static_cast<ptrdiff_t>(l) * d.xStep];
+                px = keepLarger ? std::max(px, line[l]) : line[l];
+            }
         }
     }
 }
@@ -273,7 +297,8 @@ int32_t houghTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t t
         batch.visit(merge);
     }
     foldSpills(total.data(), shape);
-    writeAccumulatorImage(total.data(), shape, columnRange(startAngle, endAngle), dst, false);
+    writeAccumulatorImage(total.data(), shape, columnMaxima(total.data(), shape),
+                          columnRange(startAngle, endAngle), dst, false);
     return MV_OK;
 }
 
@@ -286,7 +311,7 @@ namespace {
 // columns around its direction.
 void voteGradients(const PlaneView& s, int32_t left, int32_t top, int32_t right, int32_t bottom,
                    int64_t threshold, const HoughTables& t, const AccumulatorShape& shape,
-                   uint64_t* acc) {
+                   uint64_t* acc, ColumnMaxima& maxima) {
     const int64_t rw = int64_t{right} - left + 1, rh = int64_t{bottom} - top + 1;
     const int64_t cx = (int64_t{left} + right) / 2, cy = (int64_t{top} + bottom) / 2;
     const double ex = static_cast<double>(rw) / 2 + left + 0.5;
@@ -320,10 +345,11 @@ void voteGradients(const PlaneView& s, int32_t left, int32_t top, int32_t right,
                 if (doubled) w *= 2;
                 const int64_t row = houghRow(shape.g, houghRho1024(t, column, x - cx, y - cy,
                                                                    static_cast<int32_t>(x), y));
-                const size_t bin = row >= 0 && row <= 2 * shape.g
-                                       ? static_cast<size_t>(column) * shape.stride + static_cast<size_t>(row)
-                                       : 0;
+                const bool inside = row >= 0 && row <= 2 * shape.g;
+                const size_t bin = inside ? static_cast<size_t>(column) * shape.stride + static_cast<size_t>(row) : 0;
                 acc[bin] += static_cast<uint64_t>(w);
+                uint64_t& columnMax = maxima[inside ? static_cast<size_t>(column) : 0];
+                columnMax = std::max(columnMax, acc[bin]);
             }
         }
     }
@@ -365,9 +391,10 @@ int32_t houghEnhancedTransform(const MVImage* src, MVImage* dst, int32_t left, i
     const HoughTables t = makeHoughTables();
     const ColumnRange range = columnRange(startAngle, endAngle);
     std::vector<uint64_t> acc(shape.bins(), 0);
+    ColumnMaxima maxima(kHoughColumns, 0);
     for (int32_t p = 0; p < in->planes; ++p) {
-        voteGradients(planeView(in, p), left, top, right, bottom, threshold, t, shape, acc.data());
-        writeAccumulatorImage(acc.data(), shape, range, dst, true);
+        voteGradients(planeView(in, p), left, top, right, bottom, threshold, t, shape, acc.data(), maxima);
+        writeAccumulatorImage(acc.data(), shape, maxima, range, dst, true);
     }
     return MV_OK;
 }
