@@ -251,6 +251,16 @@ MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *t
                                   int32_t centreX, int32_t centreY);
 
 /* ---- Filters ---- */
+/* Separable 1-2-4-2-1 blur of every plane. */
+MV_API int32_t MV_GaussianFilter(MVImage *src, MVImage **dest);
+/* Makes *dest a new image of window means on a grid of XStep x YStep over the rectangle. */
+MV_API int32_t MV_SmoothedImage(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
+/* Source minus its enlarged window means, plus 128, inside the rectangle. */
+MV_API int32_t MV_LocalContrast(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
 /* Sobel magnitude (|Gx| + |Gy|) / 4, low 8 bits, inside the rectangle; its frame 0. */
 MV_API int32_t MV_SobelFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                               int32_t bottom);
