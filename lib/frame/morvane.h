@@ -274,6 +274,12 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
+MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+/* Profile of the rectangle's row means, as MV_ProjectH. */
+MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
