@@ -250,6 +250,25 @@ MV_API int32_t MV_DeleteTransformData(TransformData **transform);
 MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
                                   int32_t centreX, int32_t centreY);
 
+/* ---- Filters ---- */
+/* Sobel magnitude (|Gx| + |Gy|) / 4, low 8 bits, inside the rectangle; its frame 0. */
+MV_API int32_t MV_SobelFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Largest Sobel magnitude over the planes into a mono destination. */
+MV_API int32_t MV_SobelToMono(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Gradient direction code 1 ... 255 where the 3-10-3 gradient exceeds 16 * threshold, else 0. */
+MV_API int32_t MV_SobelAngle(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t threshold);
+/* Diagonal emboss lit from the top left, 128 on flat areas. */
+MV_API int32_t MV_SobelEmboss(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Sobel magnitude on the elliptical ring inside the rectangle, 0 elsewhere. */
+MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                     int32_t right, int32_t bottom, int32_t ringWidth);
+/* Diagonal Laplacian of the whole image, absolute or offset by 128. */
+MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+
 /* ---- Measurement ---- */
 /* Counts plane 0 over a rectangle into hist[256] (cleared first). */
 MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
