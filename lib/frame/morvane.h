@@ -279,6 +279,37 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
 
+/* ---- Measurement ---- */
+/* Counts plane 0 over a rectangle into hist[256] (cleared first). */
+MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t *hist);
+/* Counts plane 0 over the ellipse inscribed in a rectangle into hist[256]. */
+MV_API int32_t MV_HistogramEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t *hist);
+/* Tails at the given percentages, mean, median, energy and count of a histogram. */
+MV_API int32_t MV_HistogramInfo(const int32_t *hist, int32_t leftTailPercentage,
+                                int32_t rightTailPercentage, int32_t *leftTail, int32_t *rightTail,
+                                int32_t *mean, int32_t *median, int32_t *energy,
+                                int32_t *numberOfPixels);
+/* Rectangle histogram, then its statistics (defaults 16, 240, 128, 128, 0 on failure). */
+MV_API int32_t MV_HistogramInfoROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t leftTailPercentage,
+                                   int32_t rightTailPercentage, int32_t *leftTail,
+                                   int32_t *rightTail, int32_t *mean, int32_t *median,
+                                   int32_t *energy);
+/* Ellipse histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t leftTailPercentage,
+                                       int32_t rightTailPercentage, int32_t *leftTail,
+                                       int32_t *rightTail, int32_t *mean, int32_t *median,
+                                       int32_t *energy);
+/* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
+MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+/* Profile of the rectangle's row means, as MV_ProjectH. */
+MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);
