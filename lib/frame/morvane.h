@@ -250,6 +250,35 @@ MV_API int32_t MV_DeleteTransformData(TransformData **transform);
 MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *transform,
                                   int32_t centreX, int32_t centreY);
 
+/* ---- Filters ---- */
+/* Separable 1-2-4-2-1 blur of every plane. */
+MV_API int32_t MV_GaussianFilter(MVImage *src, MVImage **dest);
+/* Makes *dest a new image of window means on a grid of XStep x YStep over the rectangle. */
+MV_API int32_t MV_SmoothedImage(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
+/* Source minus its enlarged window means, plus 128, inside the rectangle. */
+MV_API int32_t MV_LocalContrast(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
+/* Sobel magnitude (|Gx| + |Gy|) / 4, low 8 bits, inside the rectangle; its frame 0. */
+MV_API int32_t MV_SobelFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Largest Sobel magnitude over the planes into a mono destination. */
+MV_API int32_t MV_SobelToMono(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Gradient direction code 1 ... 255 where the 3-10-3 gradient exceeds 16 * threshold, else 0. */
+MV_API int32_t MV_SobelAngle(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t threshold);
+/* Diagonal emboss lit from the top left, 128 on flat areas. */
+MV_API int32_t MV_SobelEmboss(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom);
+/* Sobel magnitude on the elliptical ring inside the rectangle, 0 elsewhere. */
+MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                     int32_t right, int32_t bottom, int32_t ringWidth);
+/* Diagonal Laplacian of the whole image, absolute or offset by 128. */
+MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+
 /* ---- Measurement ---- */
 /* Counts plane 0 over a rectangle into hist[256] (cleared first). */
 MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
@@ -274,6 +303,12 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
+MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+/* Profile of the rectangle's row means, as MV_ProjectH. */
+MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
 
 /* ---- Angle finding, Hough transforms and worker threads ---- */
 /* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */

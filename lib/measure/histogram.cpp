@@ -88,15 +88,17 @@ struct StatsOutputs {
     }
 };
 
+using RegionHistogram = int32_t (*)(const MVImage*, int32_t, int32_t, int32_t, int32_t, int32_t*);
+
 // The Info exports over an image: the defaults go out before anything is
-// validated; build(hist) makes the histogram or returns its failure code.
-template <class Build>
-int32_t statisticsExport(const StatsOutputs& out, int32_t leftTailPercentage,
-                         int32_t rightTailPercentage, Build&& build) {
+// validated; the region's histogram, or its failure code, then the statistics.
+int32_t regionStatistics(RegionHistogram histogram, const MVImage* src, int32_t left, int32_t top,
+                         int32_t right, int32_t bottom, int32_t leftTailPercentage,
+                         int32_t rightTailPercentage, const StatsOutputs& out) {
     if (!out.complete()) return MV_ERR_PARAMETERS;
     out.write(HistogramStats{});
     int32_t hist[256];
-    if (int32_t rc = build(hist)) return rc;
+    if (int32_t rc = histogram(src, left, top, right, bottom, hist)) return rc;
     HistogramStats stats;
     const int32_t rc = histogramStatistics(hist, leftTailPercentage, rightTailPercentage, stats);
     out.write(stats);
@@ -210,10 +212,8 @@ MV_API int32_t MV_HistogramInfoROI(MVImage* src, int32_t left, int32_t top, int3
                                    int32_t* rightTail, int32_t* mean, int32_t* median,
                                    int32_t* energy) {
     return guarded([&] {
-        return statisticsExport({leftTail, rightTail, mean, median, energy}, leftTailPercentage,
-                                rightTailPercentage, [&](int32_t* hist) {
-                                    return rectHistogram(src, left, top, right, bottom, hist);
-                                });
+        return regionStatistics(rectHistogram, src, left, top, right, bottom, leftTailPercentage,
+                                rightTailPercentage, {leftTail, rightTail, mean, median, energy});
     });
 }
 
@@ -223,10 +223,8 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage* src, int32_t left, int32_t top, 
                                        int32_t* rightTail, int32_t* mean, int32_t* median,
                                        int32_t* energy) {
     return guarded([&] {
-        return statisticsExport({leftTail, rightTail, mean, median, energy}, leftTailPercentage,
-                                rightTailPercentage, [&](int32_t* hist) {
-                                    return ellipseHistogram(src, left, top, right, bottom, hist);
-                                });
+        return regionStatistics(ellipseHistogram, src, left, top, right, bottom, leftTailPercentage,
+                                rightTailPercentage, {leftTail, rightTail, mean, median, energy});
     });
 }
 

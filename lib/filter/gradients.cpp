@@ -1,0 +1,239 @@
+// gradients.cpp: the 3 x 3 derivative filters: Sobel magnitude, its maximum
+// over the planes, the angle code, the emboss, the ring and the Laplacian.
+#include "filter/gradients.h"
+
+#include "filter/neighbourhood.h"
+#include "filter/sobel.h"
+#include "geometry/affine.h"
+#include "geometry/ellipse_walk.h"
+#include "pixel/point_maps.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace mv {
+namespace {
+
+// ---- Kernels: n pixels, centre bytes m[0], m[s], ..., lines a and b around ----
+
+void angleLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
+               ptrdiff_t s, int32_t n, int64_t limit, uint8_t* __restrict out) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int tl = a[i - s], t = a[i], tr = a[i + s];
+        const int l = m[i - s], r = m[i + s];
+        const int bl = b[i - s], bo = b[i], br = b[i + s];
+        const int ax = 3 * (tl + bl) + 10 * l - 3 * (tr + br) - 10 * r;
+        const int ay = 3 * (tl + tr) + 10 * t - 3 * (bl + br) - 10 * bo;
+        out[i] = std::abs(ax) + std::abs(ay) > limit ? angleCode(ax, ay) : uint8_t{0};
+    }
+}
+
+void embossLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
+                ptrdiff_t s, int32_t n, uint8_t* __restrict out) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int e = ((a[i - s] + m[i - s] + a[i]) - (m[i + s] + b[i + s] + b[i])) / 2;
+        out[i] = static_cast<uint8_t>(std::clamp(e + 128, 0, 255));
+    }
+}
+
+// The Laplacian's output byte of d.
+inline uint8_t laplacianByte(int d, bool signedResult) {
+    if (signedResult) return static_cast<uint8_t>(std::clamp(d / 4 + 128, 0, 255));
+    return static_cast<uint8_t>(std::min(std::abs(d), 255));
+}
+
+template <bool Signed>
+void laplacianLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
+                   ptrdiff_t s, int32_t n, uint8_t* __restrict out) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int d = 4 * m[i] - (a[i - s] + a[i + s] + b[i - s] + b[i + s]);
+        out[i] = laplacianByte(d, Signed);
+    }
+}
+
+// The Laplacian of one pixel on the border, from the diagonal neighbours that exist.
+uint8_t laplacianAt(const PlaneView& v, int32_t x, int32_t y, bool signedResult) {
+    int n = 0, sum = 0;
+    for (int32_t dy : {-1, 1})
+        for (int32_t dx : {-1, 1}) {
+            const int64_t nx = int64_t{x} + dx, ny = int64_t{y} + dy;
+            if (nx < 0 || ny < 0 || nx >= v.width || ny >= v.height) continue;
+            ++n;
+            sum += *v.at(static_cast<int32_t>(nx), static_cast<int32_t>(ny));
+        }
+    return laplacianByte(n * *v.at(x, y) - sum, signedResult);
+}
+
+// Zero frame on every plane, then the kernel inside: the shape of MV_SobelFilter.
+template <class Kernel>
+void framedFilter(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                  int32_t bottom, Kernel kernel) {
+    WorkingImage hold;
+    src = separateSource(src, dst, hold);
+    for (int32_t p = 0; p < dst->planes; ++p) zeroFrame(planeView(dst, p), left, top, right, bottom);
+    forInsideRows(src, dst, left, top, right, bottom, kernel);
+}
+
+// ---- Export engine ----
+
+// Steps 1 to 3 of the rectangle filters: checks, destination on demand with
+// the source's size and planes (one plane when mono), sizes, then the rectangle.
+int32_t checkRectFilter(const MVImage* src, MVImage** dest, bool mono, int32_t& left, int32_t& top,
+                        int32_t& right, int32_t& bottom) {
+    if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+    if (int32_t rc = prepareDest(*dest, src->width, src->height, mono ? 1 : src->planes)) return rc;
+    return NormaliseRoi(src, left, top, right, bottom);
+}
+
+// The whole export: the checks, then routine(src, dst, rectangle, extra...).
+template <class... Extra>
+int32_t rectFilter(const MVImage* src, MVImage** dest, bool mono, int32_t left, int32_t top,
+                   int32_t right, int32_t bottom,
+                   int32_t (*routine)(const MVImage*, MVImage*, int32_t, int32_t, int32_t, int32_t, Extra...),
+                   Extra... extra) {
+    if (int32_t rc = checkRectFilter(src, dest, mono, left, top, right, bottom)) return rc;
+    return routine(src, *dest, left, top, right, bottom, extra...);
+}
+
+}  // namespace
+
+void angleCodeRow(const PlaneView& src, int32_t y, int32_t x0, int32_t x1, int64_t limit, uint8_t* out) {
+    if (src.xStep == 1) {
+        angleLoop(src.at(x0, y - 1), src.at(x0, y), src.at(x0, y + 1), 1, x1 - x0, limit, out);
+        return;
+    }
+    ThreeLines lines;
+    for (int32_t x = x0; x < x1; x += ThreeLines::kChunk) {
+        const int32_t n = std::min(ThreeLines::kChunk, x1 - x);
+        lines.gather(src, x - 1, y - 1, n + 2);
+        angleLoop(lines.above + 1, lines.middle + 1, lines.below + 1, 1, n, limit, out + (x - x0));
+    }
+}
+
+int32_t sobelAngle(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                   int32_t bottom, int32_t threshold) {
+    const int64_t limit = 16 * int64_t{threshold};
+    framedFilter(src, dst, left, top, right, bottom,
+                 [limit](const uint8_t* a, const uint8_t* m, const uint8_t* b, ptrdiff_t s, int32_t n,
+                         uint8_t* out) { angleLoop(a, m, b, s, n, limit, out); });
+    return MV_OK;
+}
+
+int32_t sobelEmboss(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    framedFilter(src, dst, left, top, right, bottom, embossLoop);
+    return MV_OK;
+}
+
+int32_t sobelToMono(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    WorkingImage hold;
+    src = separateSource(src, dst, hold);
+    const PlaneView d = planeView(dst, 0);
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) *d.at(x, y) = 0;
+    if (right - left < 2 || bottom - top < 2) return MV_OK;
+    std::vector<uint16_t> magnitude(static_cast<size_t>(right - left - 1));
+    for (int32_t p = 0; p < src->planes; ++p) {
+        const PlaneView s = planeView(src, p);
+        for (int32_t y = top + 1; y < bottom; ++y) {
+            sobelMagnitudeRow(s, y, left + 1, right, magnitude.data());
+            uint8_t* o = d.at(left + 1, y);
+            for (size_t i = 0; i < magnitude.size(); ++i) {
+                uint8_t& held = o[static_cast<ptrdiff_t>(i) * d.xStep];
+                if (magnitude[i] > held) held = static_cast<uint8_t>(magnitude[i]);
+            }
+        }
+    }
+    return MV_OK;
+}
+
+int32_t sobelFilterAnnulus(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t ringWidth) {
+    WorkingImage hold;
+    src = separateSource(src, dst, hold);
+    static constexpr uint8_t zeros[256] = {};
+    mapImage(dst, dst, zeros);
+    const int32_t width = src->width;
+    std::vector<uint16_t> magnitude(static_cast<size_t>(std::max(width, 0)));
+    for (int32_t p = 0; p < src->planes; ++p) {
+        const PlaneView s = planeView(src, p), d = planeView(dst, p);
+        walkEllipticalRing(left, top, right, bottom, ringWidth, width, src->height,
+                           [&](int32_t y, int32_t x0, int32_t x1) {
+                               // The last column has no right-hand neighbour: it stays 0.
+                               x1 = std::min(x1, width - 1);
+                               if (x0 >= x1) return;
+                               sobelMagnitudeRow(s, y, x0, x1, magnitude.data());
+                               uint8_t* o = d.at(x0, y);
+                               for (int32_t i = 0; i < x1 - x0; ++i)
+                                   o[static_cast<ptrdiff_t>(i) * d.xStep] = static_cast<uint8_t>(magnitude[i]);
+                           });
+    }
+    return MV_OK;
+}
+
+int32_t laplacianFilter(const MVImage* src, MVImage* dst, bool signedResult) {
+    WorkingImage hold;
+    src = separateSource(src, dst, hold);
+    const int32_t w = src->width, h = src->height;
+    if (w <= 0 || h <= 0) return MV_OK;
+    if (signedResult)
+        forInsideRows(src, dst, 0, 0, w - 1, h - 1, laplacianLoop<true>);
+    else
+        forInsideRows(src, dst, 0, 0, w - 1, h - 1, laplacianLoop<false>);
+    for (int32_t p = 0; p < src->planes; ++p) {
+        const PlaneView s = planeView(src, p), d = planeView(dst, p);
+        for (int32_t y = 0; y < h; ++y) {
+            if (y == 0 || y == h - 1) {
+                for (int32_t x = 0; x < w; ++x) *d.at(x, y) = laplacianAt(s, x, y, signedResult);
+                continue;
+            }
+            *d.at(0, y) = laplacianAt(s, 0, y, signedResult);
+            *d.at(w - 1, y) = laplacianAt(s, w - 1, y, signedResult);
+        }
+    }
+    return MV_OK;
+}
+
+}  // namespace mv
+
+using namespace mv;
+
+extern "C" {
+
+MV_API int32_t MV_SobelFilter(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+    return guarded([&] { return rectFilter(src, dest, false, left, top, right, bottom, sobelFilter); });
+}
+
+MV_API int32_t MV_SobelToMono(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+    return guarded([&] { return rectFilter(src, dest, true, left, top, right, bottom, sobelToMono); });
+}
+
+MV_API int32_t MV_SobelAngle(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t threshold) {
+    return guarded([&] { return rectFilter(src, dest, false, left, top, right, bottom, sobelAngle, threshold); });
+}
+
+MV_API int32_t MV_SobelEmboss(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom) {
+    return guarded([&] { return rectFilter(src, dest, false, left, top, right, bottom, sobelEmboss); });
+}
+
+MV_API int32_t MV_SobelFilterAnnulus(MVImage* src, MVImage** dest, int32_t left, int32_t top,
+                                     int32_t right, int32_t bottom, int32_t ringWidth) {
+    return guarded([&] {
+        return rectFilter(src, dest, false, left, top, right, bottom, sobelFilterAnnulus, ringWidth);
+    });
+}
+
+MV_API int32_t MV_LaplacianFilter(MVImage* src, MVImage** dest, int32_t signedResult) {
+    return guarded([&] {
+        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+        if (int32_t rc = prepareDest(*dest, src->width, src->height, src->planes)) return rc;
+        return laplacianFilter(src, *dest, truth(signedResult));
+    });
+}
+
+}  // extern "C"

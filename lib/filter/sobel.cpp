@@ -1,0 +1,62 @@
+// sobel.cpp: the Sobel magnitude: one row kernel, the row routine that other
+// families call and the filter of a rectangle into a destination.
+#include "filter/sobel.h"
+
+#include "filter/neighbourhood.h"
+#include "geometry/affine.h"
+
+#include <cstdlib>
+
+namespace mv {
+namespace {
+
+// (|Gx| + |Gy|) / 4 of n pixels whose centre bytes are m[0], m[s], ...: `a`
+// and `b` are the lines above and below, neighbours lie s bytes apart. Out is
+// uint16_t for the uncut value or uint8_t for its low 8 bits (a mask, not a
+// saturation).
+template <class Out>
+void sobelLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
+               ptrdiff_t s, int32_t n, Out* __restrict out) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int tl = a[i - s], t = a[i], tr = a[i + s];
+        const int l = m[i - s], r = m[i + s];
+        const int bl = b[i - s], bo = b[i], br = b[i + s];
+        const int gx = (tl + 2 * l + bl) - (tr + 2 * r + br);
+        const int gy = (tl + 2 * t + tr) - (bl + 2 * bo + br);
+        out[i] = static_cast<Out>((std::abs(gx) + std::abs(gy)) >> 2);
+    }
+}
+
+// Magnitudes of row y, columns x0 <= x < x1 of a plane of any step, through
+// line copies of at most kChunk pixels where the step is not 1.
+void sobelPlaneRow(const PlaneView& src, int32_t y, int32_t x0, int32_t x1, uint16_t* out) {
+    if (src.xStep == 1) {
+        sobelLoop(src.at(x0, y - 1), src.at(x0, y), src.at(x0, y + 1), 1, x1 - x0, out);
+        return;
+    }
+    ThreeLines lines;
+    for (int32_t x = x0; x < x1; x += ThreeLines::kChunk) {
+        const int32_t n = std::min(ThreeLines::kChunk, x1 - x);
+        lines.gather(src, x - 1, y - 1, n + 2);
+        sobelLoop(lines.above + 1, lines.middle + 1, lines.below + 1, 1, n, out + (x - x0));
+    }
+}
+
+}  // namespace
+
+void sobelMagnitudeRow(const PlaneView& src, int32_t y, int32_t x0, int32_t x1, uint16_t* out) {
+    if (x0 < x1) sobelPlaneRow(src, y, x0, x1, out);
+}
+
+int32_t sobelFilter(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t right,
+                    int32_t bottom) {
+    WorkingImage hold;
+    src = separateSource(src, dst, hold);
+    for (int32_t p = 0; p < dst->planes; ++p) zeroFrame(planeView(dst, p), left, top, right, bottom);
+    forInsideRows(src, dst, left, top, right, bottom,
+                  [](const uint8_t* a, const uint8_t* m, const uint8_t* b, ptrdiff_t s, int32_t n,
+                     uint8_t* out) { sobelLoop(a, m, b, s, n, out); });
+    return MV_OK;
+}
+
+}  // namespace mv
