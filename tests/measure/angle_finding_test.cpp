@@ -1,6 +1,7 @@
 // The angle finders on straight edges and empty regions, their checks and the
 // transforms they leave in the destination, the best plane and the angle
 // conversions.
+#include "measure/hough_reference.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
@@ -110,12 +111,7 @@ TEST(FindAngle, NoVotesGiveAngleZeroWithParametersCode) {
 // angle address and the handles are checked before the image is read.
 TEST(FindAngle, ResultCodes) {
     Image src = edgeImage(40, 1, 20);
-    Image noPixels;
-    MV_CreateEmptyImage(noPixels.out());
-    MVImage* stale = nullptr;
-    MV_CreateEmptyImage(&stale);
-    MVImage* unregistered = stale;
-    MV_DeleteImage(&stale);
+    const houghref::BadSources bad;
     struct Case {
         const char* what;
         MVImage* src;
@@ -128,8 +124,8 @@ TEST(FindAngle, ResultCodes) {
     const Case cases[] = {
         {"none angle address", src.get(), false, 0, 0, 0, 0, 0, 2, -90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"none source, all-zero rectangle", nullptr, true, 0, 0, 0, 0, 0, 2, -90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
-        {"unregistered source, all-zero rectangle", unregistered, true, 0, 0, 0, 0, 0, 2, -90, MV_ERR_INTERNAL, MV_ERR_INTERNAL},
-        {"source without pixels", noPixels.get(), true, 0, 0, 0, 0, 0, 2, -90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
+        {"unregistered source, all-zero rectangle", bad.unregistered, true, 0, 0, 0, 0, 0, 2, -90, MV_ERR_INTERNAL, MV_ERR_INTERNAL},
+        {"source without pixels", bad.noPixels, true, 0, 0, 0, 0, 0, 2, -90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"rectangle past the image", src.get(), true, 0, 0, 0, 40, 39, 2, -90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"start angle -91", src.get(), true, 0, 0, 0, 0, 0, 2, -91, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"destination 179 wide", src.get(), true, 179, 0, 0, 0, 0, 2, -90, MV_ERR_DIMENSIONS, MV_ERR_DIMENSIONS},
@@ -192,17 +188,12 @@ TEST(FindBestPlane, PicksThePlaneWithTheMostGradientEnergy) {
 
 TEST(FindBestPlane, ResultCodes) {
     Image src = mvtest::randomImage(10, 10, 3, 1);
-    Image noPixels;
-    MV_CreateEmptyImage(noPixels.out());
-    MVImage* stale = nullptr;
-    MV_CreateEmptyImage(&stale);
-    MVImage* unregistered = stale;
-    MV_DeleteImage(&stale);
+    const houghref::BadSources bad;
     int32_t plane = 7;
     EXPECT_EQ(MV_FindBestPlane(src.get(), nullptr), MV_ERR_PARAMETERS);
     EXPECT_EQ(MV_FindBestPlane(nullptr, &plane), MV_ERR_PARAMETERS);
-    EXPECT_EQ(MV_FindBestPlane(unregistered, &plane), MV_ERR_INTERNAL);
-    EXPECT_EQ(MV_FindBestPlane(noPixels.get(), &plane), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_FindBestPlane(bad.unregistered, &plane), MV_ERR_INTERNAL);
+    EXPECT_EQ(MV_FindBestPlane(bad.noPixels, &plane), MV_ERR_PARAMETERS);
     EXPECT_EQ(plane, 7);
 }
 

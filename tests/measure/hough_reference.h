@@ -118,4 +118,21 @@ inline std::vector<uint8_t> enhanced(const MVImage* src, Rect r, int32_t thresho
     return out;
 }
 
+// Handles for the checks: a registered image without pixels, and the address
+// of an image that has been deleted.
+struct BadSources {
+    MVImage* noPixels = nullptr;
+    MVImage* unregistered = nullptr;
+    BadSources() {
+        MV_CreateEmptyImage(&noPixels);
+        MVImage* stale = nullptr;
+        MV_CreateEmptyImage(&stale);
+        unregistered = stale;
+        MV_DeleteImage(&stale);
+    }
+    ~BadSources() { MV_DeleteImage(&noPixels); }
+    BadSources(const BadSources&) = delete;
+    BadSources& operator=(const BadSources&) = delete;
+};
+
 }  // namespace houghref

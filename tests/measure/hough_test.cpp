@@ -157,12 +157,7 @@ TEST(HoughTransform, ExistingDestinations) {
 // Codes shared by both transforms, in the order the checks run.
 TEST(HoughTransform, ResultCodes) {
     Image src = mvtest::randomImage(40, 30, 1, 5);
-    Image noPixels;
-    MV_CreateEmptyImage(noPixels.out());
-    MVImage* stale = nullptr;
-    MV_CreateEmptyImage(&stale);
-    MVImage* unregistered = stale;
-    MV_DeleteImage(&stale);
+    const houghref::BadSources bad;
     struct Case {
         const char* what;
         MVImage* src;
@@ -173,8 +168,8 @@ TEST(HoughTransform, ResultCodes) {
     };
     const Case cases[] = {
         {"none source", nullptr, 0, 0, {0, 0, 0, 0}, -90, 90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
-        {"unregistered source", unregistered, 0, 0, {0, 0, 0, 0}, -90, 90, MV_ERR_INTERNAL, MV_ERR_INTERNAL},
-        {"source without pixels", noPixels.get(), 0, 0, {1, 1, 5, 5}, -90, 90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
+        {"unregistered source", bad.unregistered, 0, 0, {0, 0, 0, 0}, -90, 90, MV_ERR_INTERNAL, MV_ERR_INTERNAL},
+        {"source without pixels", bad.noPixels, 0, 0, {1, 1, 5, 5}, -90, 90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"rectangle past the image", src.get(), 0, 0, {0, 0, 40, 29}, -90, 90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
         {"all-zero rectangle: enhanced has no shorthand", src.get(), 0, 0, {0, 0, 0, 0}, -90, 90, MV_OK, MV_ERR_PARAMETERS},
         {"start angle -91", src.get(), 0, 0, {2, 2, 30, 20}, -91, 90, MV_ERR_PARAMETERS, MV_ERR_PARAMETERS},
@@ -199,7 +194,7 @@ TEST(HoughTransform, ResultCodes) {
         }
     }
     EXPECT_EQ(MV_HoughTransform(src.get(), nullptr, 0, 0, 0, 0, 0, -90, 90), MV_ERR_PARAMETERS);
-    MVImage* badDest = unregistered;
+    MVImage* badDest = bad.unregistered;
     EXPECT_EQ(MV_HoughTransform(src.get(), &badDest, 0, 0, 0, 0, 0, -90, 90), MV_ERR_INTERNAL);
 }
 
