@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -62,24 +63,42 @@ ColumnRange columnRange(int32_t startAngle, int32_t endAngle) {
             std::min<int64_t>(int64_t{endAngle} + 90, kHoughColumns - 1)};
 }
 
-// 255 * count / max truncated, for count <= max. Below 2^44 the double
-// quotient is exact enough that its truncation is the integer one.
-uint8_t scaledCount(uint64_t count, uint64_t max) {
-    if (count == 0) return 0;
-    if (max < (uint64_t{1} << 44))
-        return static_cast<uint8_t>(static_cast<double>(255 * count) / static_cast<double>(max));
-    __extension__ typedef unsigned __int128 Wide128;
-    return static_cast<uint8_t>(Wide128{255} * count / max);
-}
+// 255 * count / max truncated, for count <= max. Below 2^32 the product with
+// the rounded reciprocal is the quotient or one less, which the test
+// corrects; larger maxima divide in 128 bits.
+class CountScale {
+public:
+    explicit CountScale(uint64_t max) : max_(max), inverse_(max != 0 ? 1.0 / static_cast<double>(max) : 0) {}
+    uint8_t operator()(uint64_t count) const {
+        if (count == 0) return 0;
+        const uint64_t scaled = 255 * count;
+        if (max_ < (uint64_t{1} << 32)) {
+            auto q = static_cast<uint64_t>(static_cast<double>(scaled) * inverse_);
+            if ((q + 1) * max_ <= scaled) ++q;
+            return static_cast<uint8_t>(q);
+        }
+        __extension__ typedef unsigned __int128 Wide128;
+        return static_cast<uint8_t>(Wide128{255} * count / max_);
+    }
+
+private:
+    uint64_t max_;
+    double inverse_;
+};
 
 // Largest count of each column, over its rows.
 using ColumnMaxima = std::vector<uint64_t>;
 
-ColumnMaxima columnMaxima(const uint64_t* acc, const AccumulatorShape& shape) {
+// Bin 0 (column 0, row 0) is passed apart: the plain transform keeps the
+// votes that fell outside in 64 bits beside narrower counts.
+template <class Count>
+ColumnMaxima columnMaxima(const Count* acc, const AccumulatorShape& shape, uint64_t bin0) {
     ColumnMaxima maxima(kHoughColumns);
     for (int32_t l = 0; l < kHoughColumns; ++l) {
-        const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride;
-        maxima[static_cast<size_t>(l)] = *std::max_element(column, column + shape.rows);
+        const Count* column = acc + static_cast<size_t>(l) * shape.stride;
+        uint64_t most = l == 0 ? bin0 : column[0];
+        for (size_t r = 1; r < shape.rows; ++r) most = std::max<uint64_t>(most, column[r]);
+        maxima[static_cast<size_t>(l)] = most;
     }
     return maxima;
 }
@@ -87,13 +106,14 @@ ColumnMaxima columnMaxima(const uint64_t* acc, const AccumulatorShape& shape) {
 // Writes rows 0 ... 2g of plane 0 of dst as the accumulator image: counts of
 // columns in range scaled to the largest of them, 0 elsewhere and for an empty
 // accumulator. With keepLarger each pixel keeps the larger of old and new.
-// The spill bins must already have been added into bin 0; columns whose
-// maximum is 0 are not read.
-void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape,
+// Columns whose maximum is 0 are not read.
+template <class Count>
+void writeAccumulatorImage(const Count* acc, const AccumulatorShape& shape, uint64_t bin0,
                            const ColumnMaxima& maxima, ColumnRange range, MVImage* dst,
                            bool keepLarger) {
     uint64_t max = 0;
     for (int64_t l = range.from; l <= range.to; ++l) max = std::max(max, maxima[static_cast<size_t>(l)]);
+    const CountScale scale(max);
     // Rows go out in blocks, each column's counts of a block read in one run.
     // A merge leaves the pixels of empty columns alone.
     std::vector<int32_t> columns;
@@ -105,10 +125,11 @@ void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape,
     for (size_t r0 = 0; r0 < shape.rows; r0 += kBlock) {
         const size_t n = std::min(kBlock, shape.rows - r0);
         for (int32_t l : columns) {
-            const uint64_t* column = acc + static_cast<size_t>(l) * shape.stride + r0;
+            const Count* column = acc + static_cast<size_t>(l) * shape.stride + r0;
             const bool written = maxima[static_cast<size_t>(l)] != 0 && range.contains(l);
             for (size_t i = 0; i < n; ++i)
-                block[i * kHoughColumns + static_cast<size_t>(l)] = written ? scaledCount(column[i], max) : 0;
+                block[i * kHoughColumns + static_cast<size_t>(l)] = written ? scale(column[i]) : 0;
+            if (l == 0 && r0 == 0) block[0] = written ? scale(bin0) : 0;
         }
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* line = &block[i * kHoughColumns];
@@ -121,16 +142,6 @@ void writeAccumulatorImage(const uint64_t* acc, const AccumulatorShape& shape,
     }
 }
 
-// Adds each column's spill bin into bin 0 and clears it.
-template <class Count>
-void foldSpills(Count* acc, const AccumulatorShape& shape) {
-    for (int32_t l = 0; l < kHoughColumns; ++l) {
-        Count& spill = acc[static_cast<size_t>(l) * shape.stride + shape.rows];
-        acc[0] += spill;
-        spill = 0;
-    }
-}
-
 // ---- Plain transform ----
 
 // One strip of rows; the job builds its own tables and accumulator and hands
@@ -140,7 +151,7 @@ struct StripJob {
     int32_t left, right, first, last;  // rows first ... last, empty when first > last
     int32_t cx, cy, threshold;
     AccumulatorShape shape;
-    bool narrowCounts;   // 255 votes a pixel over the strip fit 32 bits
+    bool narrowCounts;   // 255 votes a pixel over the whole region fit 32 bits
     bool narrowProducts; // every 1024 * rho and row fits 32 bits
     std::vector<uint32_t> counts32;
     std::vector<uint64_t> counts64;
@@ -155,53 +166,105 @@ struct Voters {
 Voters collectVoters(const StripJob& job) {
     Voters voters;
     const PlaneView s = planeView(job.src, 0);
+    const int32_t t = std::clamp(job.threshold, -1, 255);
+    auto take = [&](const uint8_t* p, int32_t x, int32_t y) {
+        if (*p <= t) return;
+        voters.dx.push_back(x - job.cx);
+        voters.dy.push_back(y - job.cy);
+        voters.value.push_back(*p);
+    };
+    constexpr int32_t kRun = 32;
     for (int32_t y = job.first; y <= job.last; ++y) {
         const uint8_t* p = s.at(job.left, y);
-        for (int32_t x = job.left; x <= job.right; ++x, p += s.xStep) {
-            if (*p <= job.threshold) continue;
-            voters.dx.push_back(x - job.cx);
-            voters.dy.push_back(y - job.cy);
-            voters.value.push_back(*p);
+        int32_t x = job.left;
+        // Packed rows skip runs without a voter by their maximum.
+        if (s.xStep == 1) {
+            for (; x + kRun - 1 <= job.right; x += kRun, p += kRun) {
+                uint8_t most = 0;
+                for (int32_t i = 0; i < kRun; ++i) most = std::max(most, p[i]);
+                if (most <= t) continue;
+                for (int32_t i = 0; i < kRun; ++i) take(p + i, x + i, y);
+            }
         }
+        for (; x <= job.right; ++x, p += s.xStep) take(p, x, y);
     }
     return voters;
 }
 
-// Votes every voter into one column: 1024 * rho = a*dx + b*dy (+ the dither
-// on the diagonals), the row rounded, rows outside into the spill bin.
-template <class Count, class Product, bool Dither>
-void voteColumn(const Voters& v, Product a, Product b, int32_t column, int32_t cx, int32_t cy,
-                const AccumulatorShape& shape, Count* bins) {
+// 1024 * rho = a*dx + b*dy in a column, plus the dither on the diagonals.
+struct Coefficients {
+    int32_t a, b;
+};
+
+Coefficients coefficientsOf(const HoughTables& t, int32_t l) {
+    switch (l) {
+        case 0: return {-1023, 0};
+        case 90: return {0, -1023};
+        case 45: return {-724, -724};
+        case 135: return {724, -724};
+        default: return {t.sinT[l], -t.cosT[l]};
+    }
+}
+
+// The bin of 1024 * rho in a column: g + rho rounded as houghRow rounds it,
+// which for integers is floor((rho + 512 - (rho > 0)) / 1024), and rows
+// outside 0 ... 2g go to the spill bin. `base` is 1024 * g + 512.
+template <class Product>
+inline size_t binOf(Product rho, Product base, std::make_unsigned_t<Product> top,
+                    std::make_unsigned_t<Product> spill) {
     using Unsigned = std::make_unsigned_t<Product>;
-    const auto g = static_cast<Product>(shape.g);
+    const Product row = (rho + base - static_cast<Product>(rho > 0)) >> 10;
+    return static_cast<Unsigned>(row) <= top ? static_cast<Unsigned>(row) : spill;
+}
+
+// Votes every voter into N columns at once. Interleaving the columns keeps the
+// increments of neighbouring voters, which often hit the same bin of a
+// column, from waiting on each other.
+template <class Count, class Product, int N, bool Dither>
+void voteColumns(const Voters& v, const int32_t* columns, const HoughTables& t, int32_t cx,
+                 int32_t cy, const AccumulatorShape& shape, Count* acc) {
+    using Unsigned = std::make_unsigned_t<Product>;
+    const auto base = static_cast<Product>(1024 * shape.g + 512);
     const auto top = static_cast<Unsigned>(2 * shape.g);
     const auto spill = static_cast<Unsigned>(shape.rows);
+    Product a[N], b[N];
+    Count* bins[N];
+    for (int k = 0; k < N; ++k) {
+        const Coefficients c = coefficientsOf(t, columns[k]);
+        a[k] = c.a;
+        b[k] = c.b;
+        bins[k] = acc + static_cast<size_t>(columns[k]) * shape.stride;
+    }
+    const int32_t* dxs = v.dx.data();
+    const int32_t* dys = v.dy.data();
+    const uint8_t* values = v.value.data();
     const size_t n = v.value.size();
     for (size_t i = 0; i < n; ++i) {
-        Product rho = a * v.dx[i] + b * v.dy[i];
-        if constexpr (Dither) rho += static_cast<Product>(houghDither(v.dx[i] + cx, v.dy[i] + cy, column));
-        const Product row = g + (rho + (rho >= 1 ? 511 : -511)) / 1024;
-        const auto index = static_cast<Unsigned>(row) <= top ? static_cast<Unsigned>(row) : spill;
-        bins[index] += v.value[i];
+        const Product dx = dxs[i], dy = dys[i];
+        const Count value = values[i];
+        for (int k = 0; k < N; ++k) {
+            Product rho = a[k] * dx + b[k] * dy;
+            if constexpr (Dither)
+                rho += static_cast<Product>(houghDither(dxs[i] + cx, dys[i] + cy, columns[k]));
+            bins[k][binOf(rho, base, top, spill)] += value;
+        }
     }
 }
 
 template <class Count, class Product>
 void voteStrip(const Voters& voters, const StripJob& job, Count* acc) {
     const HoughTables t = makeHoughTables();
-    for (int32_t l = 0; l < kHoughColumns; ++l) {
-        Count* bins = acc + static_cast<size_t>(l) * job.shape.stride;
-        switch (l) {
-            case 0: voteColumn<Count, Product, false>(voters, -1023, 0, l, job.cx, job.cy, job.shape, bins); break;
-            case 90: voteColumn<Count, Product, false>(voters, 0, -1023, l, job.cx, job.cy, job.shape, bins); break;
-            case 45: voteColumn<Count, Product, true>(voters, -724, -724, l, job.cx, job.cy, job.shape, bins); break;
-            case 135: voteColumn<Count, Product, true>(voters, 724, -724, l, job.cx, job.cy, job.shape, bins); break;
-            default:
-                voteColumn<Count, Product, false>(voters, static_cast<Product>(t.sinT[l]),
-                                                  static_cast<Product>(-t.cosT[l]), l, job.cx, job.cy,
-                                                  job.shape, bins);
-        }
-    }
+    static constexpr int32_t kDithered[2] = {45, 135};
+    voteColumns<Count, Product, 2, true>(voters, kDithered, t, job.cx, job.cy, job.shape, acc);
+    int32_t plain[kHoughColumns];
+    int32_t n = 0;
+    for (int32_t l = 0; l < kHoughColumns; ++l)
+        if (l != 45 && l != 135) plain[n++] = l;
+    int32_t k = 0;
+    for (; k + 4 <= n; k += 4)
+        voteColumns<Count, Product, 4, false>(voters, plain + k, t, job.cx, job.cy, job.shape, acc);
+    for (; k < n; ++k)
+        voteColumns<Count, Product, 1, false>(voters, plain + k, t, job.cx, job.cy, job.shape, acc);
 }
 
 template <class Count>
@@ -223,9 +286,23 @@ void runStrip(void* arg) {
         voteStrip(voters, job, job.counts64);
 }
 
+// Adds the jobs' accumulators into the first one, in slot order, then writes
+// the image; bin 0 takes every column's spill bin in 64 bits.
 template <class Count>
-void addInto(std::vector<uint64_t>& total, const std::vector<Count>& part) {
-    for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];
+void mergeAndWrite(WorkerBatch* batch, std::vector<StripJob>& jobs, std::vector<Count> StripJob::*counts,
+                   ColumnRange range, MVImage* dst) {
+    std::vector<Count>& total = jobs[0].*counts;
+    auto add = [&](void* arg) {
+        std::vector<Count>& part = static_cast<StripJob*>(arg)->*counts;
+        if (&part == &total) return;
+        for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];
+        part = {};
+    };
+    if (batch != nullptr) batch->visit(add);
+    const AccumulatorShape& shape = jobs[0].shape;
+    uint64_t bin0 = total[0];
+    for (int32_t l = 0; l < kHoughColumns; ++l) bin0 += total[static_cast<size_t>(l) * shape.stride + shape.rows];
+    writeAccumulatorImage(total.data(), shape, bin0, columnMaxima(total.data(), shape, bin0), range, dst, false);
 }
 
 // Allocates a destination without pixels to 180 x rows, 1 plane; a height
@@ -255,9 +332,10 @@ int32_t houghTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t t
     const AccumulatorShape shape = accumulatorShape(g);
     const int32_t cx = static_cast<int32_t>((int64_t{left} + right) / 2);
     const int32_t cy = static_cast<int32_t>((int64_t{top} + bottom) / 2);
-    // |1024 * rho| <= 1024 * (|dx| + |dy|), and the row adds g <= |dx| + |dy| + 1.
+    // |1024 * rho| <= 1024 * (|dx| + |dy|) + 512, and the row adds 1024 * g + 512
+    // with g <= |dx| + |dy| + 1.
     const int64_t reach = std::max<int64_t>(cx - left, right - cx) + std::max<int64_t>(cy - top, bottom - cy);
-    const bool narrowProducts = 1025 * reach + 2048 < INT32_MAX;
+    const bool narrowProducts = 2049 * reach + 4096 < INT32_MAX;
 
     // Strip k covers rows top + k*h/n ... min(bottom, top + (k+1)*h/n - 1), h = RH + 1.
     const int64_t n = std::max(strips, 1), h = rh + 1;
@@ -273,32 +351,23 @@ int32_t houghTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t t
         job.cy = cy;
         job.threshold = threshold;
         job.shape = shape;
-        const int64_t stripPixels = rw * std::max<int64_t>(job.last - job.first + 1, 0);
-        job.narrowCounts = stripPixels <= UINT32_MAX / 255;
+        job.narrowCounts = rw * rh <= UINT32_MAX / 255;
         job.narrowProducts = narrowProducts;
     }
-    std::vector<uint64_t> total(shape.bins(), 0);
-    auto merge = [&](void* arg) {
-        StripJob& job = *static_cast<StripJob*>(arg);
-        if (job.narrowCounts)
-            addInto(total, job.counts32);
-        else
-            addInto(total, job.counts64);
-        job.counts32 = {};
-        job.counts64 = {};
-    };
+    WorkerBatch* pool = nullptr;
+    std::optional<WorkerBatch> batch;
     if (n == 1) {
         runStrip(&jobs[0]);
-        merge(&jobs[0]);
     } else {
-        WorkerBatch batch;
-        for (StripJob& job : jobs) batch.queue(runStrip, &job);
-        if (int32_t rc = batch.run()) return rc;
-        batch.visit(merge);
+        pool = &batch.emplace();
+        for (StripJob& job : jobs) batch->queue(runStrip, &job);
+        if (int32_t rc = batch->run()) return rc;
     }
-    foldSpills(total.data(), shape);
-    writeAccumulatorImage(total.data(), shape, columnMaxima(total.data(), shape),
-                          columnRange(startAngle, endAngle), dst, false);
+    const ColumnRange range = columnRange(startAngle, endAngle);
+    if (jobs[0].narrowCounts)
+        mergeAndWrite(pool, jobs, &StripJob::counts32, range, dst);
+    else
+        mergeAndWrite(pool, jobs, &StripJob::counts64, range, dst);
     return MV_OK;
 }
 
@@ -394,7 +463,7 @@ int32_t houghEnhancedTransform(const MVImage* src, MVImage* dst, int32_t left, i
     ColumnMaxima maxima(kHoughColumns, 0);
     for (int32_t p = 0; p < in->planes; ++p) {
         voteGradients(planeView(in, p), left, top, right, bottom, threshold, t, shape, acc.data(), maxima);
-        writeAccumulatorImage(acc.data(), shape, maxima, range, dst, true);
+        writeAccumulatorImage(acc.data(), shape, acc[0], maxima, range, dst, true);
     }
     return MV_OK;
 }

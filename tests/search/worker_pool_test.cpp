@@ -9,6 +9,10 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -153,9 +157,20 @@ TEST(WorkerPool, ManyCyclesOfBatchAndTerminate) {
     EXPECT_EQ(mv::workerThreadCount(), 0);
 }
 
+// The sanitizer runtimes keep records of a module loaded at run time (made
+// at its first calls) that stay behind when it is unloaded; the leak check
+// must not count them.
+struct IgnoreRuntimeRecords {
+#if defined(__SANITIZE_ADDRESS__)
+    IgnoreRuntimeRecords() { __lsan_disable(); }
+    ~IgnoreRuntimeRecords() { __lsan_enable(); }
+#endif
+};
+
 // The shared library's own pool ends when the library is unloaded.
 TEST(WorkerPool, UnloadingTheLibraryJoinsItsThreads) {
     const int before = baselineThreads();
+    [[maybe_unused]] const IgnoreRuntimeRecords ignore;
     void* library = dlopen(MORVANE_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using Create = int32_t (*)(MVImage**, int32_t, int32_t, int32_t);
