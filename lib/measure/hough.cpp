@@ -206,7 +206,7 @@ Coefficients coefficientsOf(const HoughTables& t, int32_t l) {
     }
 }
 
-// The bin of 1024 * rho in a column: g + rho rounded as houghRow rounds it,
+// The bin of 1024 * rho in a column: g + rho rounded as hough.h states it,
 // which for integers is floor((rho + 512 - (rho > 0)) / 1024), and rows
 // outside 0 ... 2g go to the spill bin. `base` is 1024 * g + 512.
 template <class Product>
@@ -386,6 +386,11 @@ void voteGradients(const PlaneView& s, int32_t left, int32_t top, int32_t right,
     const double ex = static_cast<double>(rw) / 2 + left + 0.5;
     const double ratio = static_cast<double>(rh) / static_cast<double>(rw);
     const int64_t limit = 16 * threshold;
+    // Rows rounded as in the plain transform: base = 1024 * g + 512.
+    const int64_t base = 1024 * shape.g + 512;
+    const auto top2g = static_cast<uint64_t>(2 * shape.g);
+    Coefficients coefficients[kHoughColumns];
+    for (int32_t l = 0; l < kHoughColumns; ++l) coefficients[l] = coefficientsOf(t, l);
     for (int32_t y = top; y <= bottom; ++y) {
         const int64_t e = rh * rh / 4 - (y - cy) * (y - cy);
         if (e < 0) continue;
@@ -412,9 +417,10 @@ void voteGradients(const PlaneView& s, int32_t left, int32_t top, int32_t right,
                 if (column < 0) column += kHoughColumns;
                 int64_t w = (4 - std::abs(d)) * m * 256 / divisor;
                 if (doubled) w *= 2;
-                const int64_t row = houghRow(shape.g, houghRho1024(t, column, x - cx, y - cy,
-                                                                   static_cast<int32_t>(x), y));
-                const bool inside = row >= 0 && row <= 2 * shape.g;
+                int64_t rho = coefficients[column].a * (x - cx) + coefficients[column].b * (y - cy);
+                if (column == 45 || column == 135) rho += houghDither(static_cast<int32_t>(x), y, column);
+                const int64_t row = (rho + base - (rho > 0)) >> 10;
+                const bool inside = static_cast<uint64_t>(row) <= top2g;
                 const size_t bin = inside ? static_cast<size_t>(column) * shape.stride + static_cast<size_t>(row) : 0;
                 acc[bin] += static_cast<uint64_t>(w);
                 uint64_t& columnMax = maxima[inside ? static_cast<size_t>(column) : 0];

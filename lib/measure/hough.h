@@ -36,23 +36,9 @@ inline int32_t houghDither(int32_t x, int32_t y, int32_t column) {
     return (q * 1024 - 512 * 32767) / 32767;          // truncates toward zero
 }
 
-// 1024 * rho of the pixel at offsets (dx, dy) from the centre in a column.
-inline int64_t houghRho1024(const HoughTables& t, int32_t column, int64_t dx, int64_t dy,
-                            int32_t x, int32_t y) {
-    switch (column) {
-        case 0: return -1023 * dx;
-        case 90: return -1023 * dy;
-        case 45: return -724 * (dy + dx) + houghDither(x, y, column);
-        case 135: return 724 * (dx - dy) + houghDither(x, y, column);
-        default: return t.sinT[column] * dx - t.cosT[column] * dy;
-    }
-}
-
-// The distance row of 1024 * rho: g plus rho rounded to the nearest pixel
-// (halves away from zero); may lie outside 0 ... 2g.
-inline int64_t houghRow(int64_t g, int64_t rho1024) {
-    return g + (rho1024 >= 1 ? (rho1024 + 511) / 1024 : (rho1024 - 511) / 1024);
-}
+// The row of 1024 * rho is g + rho rounded to the nearest pixel, halves away
+// from zero: g + (rho + 511) div 1024 for rho >= 1, g + (rho - 511) div 1024
+// otherwise (division truncating). Rows outside 0 ... 2g count in bin 0.
 
 // The plain transform on records that passed CheckImageAndDest: rectangle rule
 // (0, 0, 0, 0 the whole image), destination on demand, angle range, then the
