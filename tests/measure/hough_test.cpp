@@ -36,6 +36,33 @@ Image structuredImage(int32_t width, int32_t height, int32_t planes, uint32_t se
 using Transform = int32_t (*)(MVImage*, MVImage**, int32_t, int32_t, int32_t, int32_t, int32_t,
                               int32_t, int32_t);
 
+// theta = (l - 90) * (1/180) * pi, not (l - 90) * (pi / 180): the written
+// conversion gives cosT 511, not 512, at columns 30 and 150.
+TEST(HoughTables, FollowTheWrittenConversion) {
+    const mv::HoughTables t = mv::makeHoughTables();
+    EXPECT_EQ(t.cosT[30], 511);
+    EXPECT_EQ(t.cosT[150], 511);
+    EXPECT_EQ(t.cosT[89], 1023);
+    EXPECT_EQ(t.sinT[89], -17);
+    EXPECT_EQ(t.sinT[91], 17);
+}
+
+TEST(HoughTables, DitherStaysWithinItsRangeAndRepeats) {
+    int32_t low = 0, high = 0;
+    for (int32_t y = 0; y < 200; ++y)
+        for (int32_t x = 0; x < 200; ++x)
+            for (int32_t column : {45, 135}) {
+                const int32_t n = mv::houghDither(x, y, column);
+                ASSERT_GE(n, -512);
+                ASSERT_LE(n, 512);
+                ASSERT_EQ(n, mv::houghDither(x, y, column));
+                low = std::min(low, n);
+                high = std::max(high, n);
+            }
+    EXPECT_LT(low, -500);
+    EXPECT_GT(high, 500);
+}
+
 TEST(HoughTransform, HundredSquareRegionGivesAccumulatorOf143Rows) {
     Image src = mvtest::randomImage(120, 110, 1, 1);
     for (Transform t : {MV_HoughTransform, MV_HoughEnhancedTransform}) {
