@@ -92,54 +92,80 @@ using ColumnMaxima = std::vector<uint64_t>;
 // Bin 0 (column 0, row 0) is passed apart: the plain transform keeps the
 // votes that fell outside in 64 bits beside narrower counts.
 template <class Count>
-ColumnMaxima columnMaxima(const Count* acc, const AccumulatorShape& shape, uint64_t bin0) {
-    ColumnMaxima maxima(kHoughColumns);
-    for (int32_t l = 0; l < kHoughColumns; ++l) {
+void findColumnMaxima(const Count* acc, const AccumulatorShape& shape, uint64_t bin0, int32_t from,
+                      int32_t to, ColumnMaxima& maxima) {
+    for (int32_t l = from; l < to; ++l) {
         const Count* column = acc + static_cast<size_t>(l) * shape.stride;
         uint64_t most = l == 0 ? bin0 : column[0];
         for (size_t r = 1; r < shape.rows; ++r) most = std::max<uint64_t>(most, column[r]);
         maxima[static_cast<size_t>(l)] = most;
     }
-    return maxima;
 }
 
-// Writes rows 0 ... 2g of plane 0 of dst as the accumulator image: counts of
-// columns in range scaled to the largest of them, 0 elsewhere and for an empty
-// accumulator. With keepLarger each pixel keeps the larger of old and new.
-// Columns whose maximum is 0 are not read.
+uint64_t largestInRange(const ColumnMaxima& maxima, ColumnRange range) {
+    uint64_t max = 0;
+    for (int64_t l = range.from; l <= range.to; ++l) max = std::max(max, maxima[static_cast<size_t>(l)]);
+    return max;
+}
+
+bool columnWritten(const ColumnMaxima& maxima, ColumnRange range, int32_t l) {
+    return maxima[static_cast<size_t>(l)] != 0 && range.contains(l);
+}
+
+// The accumulator image of columns [from, to) into `image`, rows of 180
+// bytes: counts of columns in range scaled to the largest of them, 0
+// elsewhere and for empty columns, which are not read. Rows go in blocks, so
+// that each column's counts of a block are read in one run.
+template <class Count>
+void scaleColumns(const Count* acc, const AccumulatorShape& shape, uint64_t bin0,
+                  const ColumnMaxima& maxima, ColumnRange range, const CountScale& scale,
+                  int32_t from, int32_t to, uint8_t* image) {
+    constexpr size_t kBlock = 64;
+    for (size_t r0 = 0; r0 < shape.rows; r0 += kBlock) {
+        const size_t n = std::min(kBlock, shape.rows - r0);
+        uint8_t* rows = image + r0 * kHoughColumns;
+        for (int32_t l = from; l < to; ++l) {
+            const Count* column = acc + static_cast<size_t>(l) * shape.stride + r0;
+            const bool written = columnWritten(maxima, range, l);
+            for (size_t i = 0; i < n; ++i)
+                rows[i * kHoughColumns + static_cast<size_t>(l)] = written ? scale(column[i]) : 0;
+            if (l == 0 && r0 == 0) rows[0] = written ? scale(bin0) : 0;
+        }
+    }
+}
+
+// Rows 0 ... 2g of plane 0 of dst from the byte image. With keepLarger each
+// pixel keeps the larger of old and new, and columns without a count stay.
+void copyAccumulatorImage(const uint8_t* image, const AccumulatorShape& shape,
+                          const ColumnMaxima& maxima, ColumnRange range, MVImage* dst,
+                          bool keepLarger) {
+    std::vector<int32_t> columns;
+    for (int32_t l = 0; l < kHoughColumns; ++l)
+        if (!keepLarger || columnWritten(maxima, range, l)) columns.push_back(l);
+    const PlaneView d = planeView(dst, 0);
+    for (size_t r = 0; r < shape.rows; ++r) {
+        const uint8_t* line = image + r * kHoughColumns;
+        uint8_t* out = d.row(static_cast<int32_t>(r));
+        if (d.xStep == 1 && !keepLarger) {
+            std::copy(line, line + kHoughColumns, out);
+            continue;
+        }
+        for (int32_t l : columns) {
+            uint8_t& px = out[static_cast<ptrdiff_t>(l) * d.xStep];
+            px = keepLarger ? std::max(px, line[l]) : line[l];
+        }
+    }
+}
+
+// The whole accumulator image on the calling thread.
 template <class Count>
 void writeAccumulatorImage(const Count* acc, const AccumulatorShape& shape, uint64_t bin0,
                            const ColumnMaxima& maxima, ColumnRange range, MVImage* dst,
                            bool keepLarger) {
-    uint64_t max = 0;
-    for (int64_t l = range.from; l <= range.to; ++l) max = std::max(max, maxima[static_cast<size_t>(l)]);
-    const CountScale scale(max);
-    // Rows go out in blocks, each column's counts of a block read in one run.
-    // A merge leaves the pixels of empty columns alone.
-    std::vector<int32_t> columns;
-    for (int32_t l = 0; l < kHoughColumns; ++l)
-        if (!keepLarger || (maxima[static_cast<size_t>(l)] != 0 && range.contains(l))) columns.push_back(l);
-    constexpr size_t kBlock = 64;
-    const PlaneView d = planeView(dst, 0);
-    std::vector<uint8_t> block(kBlock * kHoughColumns);
-    for (size_t r0 = 0; r0 < shape.rows; r0 += kBlock) {
-        const size_t n = std::min(kBlock, shape.rows - r0);
-        for (int32_t l : columns) {
-            const Count* column = acc + static_cast<size_t>(l) * shape.stride + r0;
-            const bool written = maxima[static_cast<size_t>(l)] != 0 && range.contains(l);
-            for (size_t i = 0; i < n; ++i)
-                block[i * kHoughColumns + static_cast<size_t>(l)] = written ? scale(column[i]) : 0;
-            if (l == 0 && r0 == 0) block[0] = written ? scale(bin0) : 0;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* line = &block[i * kHoughColumns];
-            uint8_t* out = d.row(static_cast<int32_t>(r0 + i));
-            for (int32_t l : columns) {
-                uint8_t& px = out[static_cast<ptrdiff_t>(l) * d.xStep];
-                px = keepLarger ? std::max(px, line[l]) : line[l];
-            }
-        }
-    }
+    const CountScale scale(largestInRange(maxima, range));
+    std::vector<uint8_t> image(shape.rows * kHoughColumns);
+    scaleColumns(acc, shape, bin0, maxima, range, scale, 0, kHoughColumns, image.data());
+    copyAccumulatorImage(image.data(), shape, maxima, range, dst, keepLarger);
 }
 
 // ---- Plain transform ----
@@ -286,23 +312,84 @@ void runStrip(void* arg) {
         voteStrip(voters, job, job.counts64);
 }
 
-// Adds the jobs' accumulators into the first one, in slot order, then writes
-// the image; bin 0 takes every column's spill bin in 64 bits.
+// Sum of the strips' accumulators (into the first strip's, in slot order)
+// and the scaling, split by columns into jobs of their own: each job writes
+// only the columns its record names, in the total, the maxima and the image.
 template <class Count>
-void mergeAndWrite(WorkerBatch* batch, std::vector<StripJob>& jobs, std::vector<Count> StripJob::*counts,
-                   ColumnRange range, MVImage* dst) {
-    std::vector<Count>& total = jobs[0].*counts;
-    auto add = [&](void* arg) {
-        std::vector<Count>& part = static_cast<StripJob*>(arg)->*counts;
-        if (&part == &total) return;
-        for (size_t i = 0; i < part.size(); ++i) total[i] += part[i];
-        part = {};
-    };
-    if (batch != nullptr) batch->visit(add);
+struct ColumnsJob {
+    std::vector<std::vector<Count>*> parts;  // slot order; parts[0] is the total
+    const AccumulatorShape* shape;
+    int32_t from, to;
+    ColumnMaxima* maxima;
+    // The scaling pass.
+    uint64_t bin0;
+    ColumnRange range;
+    const CountScale* scale;
+    uint8_t* image;
+};
+
+template <class Count>
+void mergeColumns(void* arg) {
+    const ColumnsJob<Count>& job = *static_cast<const ColumnsJob<Count>*>(arg);
+    const size_t begin = static_cast<size_t>(job.from) * job.shape->stride;
+    const size_t end = static_cast<size_t>(job.to) * job.shape->stride;
+    Count* total = job.parts[0]->data();
+    for (size_t k = 1; k < job.parts.size(); ++k) {
+        const Count* part = job.parts[k]->data();
+        for (size_t i = begin; i < end; ++i) total[i] += part[i];
+    }
+    // Bin 0 is settled once the spill bins of every column are known.
+    findColumnMaxima(total, *job.shape, 0, job.from, job.to, *job.maxima);
+}
+
+template <class Count>
+void scaleColumnsJob(void* arg) {
+    const ColumnsJob<Count>& job = *static_cast<const ColumnsJob<Count>*>(arg);
+    scaleColumns(job.parts[0]->data(), *job.shape, job.bin0, *job.maxima, job.range, *job.scale,
+                 job.from, job.to, job.image);
+}
+
+// Merges the strips' accumulators and writes the image; bin 0 takes every
+// column's spill bin in 64 bits. With a batch the two passes run on the pool.
+template <class Count>
+int32_t mergeAndWrite(WorkerBatch* batch, std::vector<StripJob>& jobs,
+                      std::vector<Count> StripJob::*counts, ColumnRange range, MVImage* dst) {
     const AccumulatorShape& shape = jobs[0].shape;
+    std::vector<std::vector<Count>*> parts;
+    if (batch != nullptr)
+        batch->visit([&](void* arg) { parts.push_back(&(static_cast<StripJob*>(arg)->*counts)); });
+    else
+        parts.push_back(&(jobs[0].*counts));
+    ColumnMaxima maxima(kHoughColumns, 0);
+    std::vector<ColumnsJob<Count>> columnJobs;
+    const int32_t n = batch != nullptr ? kWorkerSlots : 1;
+    for (int32_t k = 0; k < n; ++k)
+        columnJobs.push_back({parts, &shape, kHoughColumns * k / n, kHoughColumns * (k + 1) / n, &maxima,
+                              0, range, nullptr, nullptr});
+    auto pass = [&](JobFunction fn) {
+        if (batch == nullptr) {
+            fn(&columnJobs[0]);
+            return int32_t{MV_OK};
+        }
+        batch->reset();
+        for (ColumnsJob<Count>& job : columnJobs) batch->queue(fn, &job);
+        return batch->run();
+    };
+    if (int32_t rc = pass(mergeColumns<Count>)) return rc;
+    const std::vector<Count>& total = *parts[0];
     uint64_t bin0 = total[0];
     for (int32_t l = 0; l < kHoughColumns; ++l) bin0 += total[static_cast<size_t>(l) * shape.stride + shape.rows];
-    writeAccumulatorImage(total.data(), shape, bin0, columnMaxima(total.data(), shape, bin0), range, dst, false);
+    maxima[0] = std::max(maxima[0], bin0);
+    const CountScale scale(largestInRange(maxima, range));
+    std::vector<uint8_t> image(shape.rows * kHoughColumns);
+    for (ColumnsJob<Count>& job : columnJobs) {
+        job.bin0 = bin0;
+        job.scale = &scale;
+        job.image = image.data();
+    }
+    if (int32_t rc = pass(scaleColumnsJob<Count>)) return rc;
+    copyAccumulatorImage(image.data(), shape, maxima, range, dst, false);
+    return MV_OK;
 }
 
 // Allocates a destination without pixels to 180 x rows, 1 plane; a height
@@ -364,11 +451,8 @@ int32_t houghTransform(const MVImage* src, MVImage* dst, int32_t left, int32_t t
         if (int32_t rc = batch->run()) return rc;
     }
     const ColumnRange range = columnRange(startAngle, endAngle);
-    if (jobs[0].narrowCounts)
-        mergeAndWrite(pool, jobs, &StripJob::counts32, range, dst);
-    else
-        mergeAndWrite(pool, jobs, &StripJob::counts64, range, dst);
-    return MV_OK;
+    if (jobs[0].narrowCounts) return mergeAndWrite(pool, jobs, &StripJob::counts32, range, dst);
+    return mergeAndWrite(pool, jobs, &StripJob::counts64, range, dst);
 }
 
 // ---- Enhanced transform ----

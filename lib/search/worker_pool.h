@@ -48,8 +48,11 @@ public:
     void queue(JobFunction function, void* arg);
     // Starts the pool if needed, hands the jobs to the workers and returns when
     // every job has finished: MV_OK, or MV_ERR_INTERNAL when a job threw or a
-    // worker thread could not be started (then no job runs). Call once.
+    // worker thread could not be started (then no job runs).
     int32_t run();
+    // Drops the jobs, keeping the batch lock, so that a second set can be
+    // queued (again from slot 0) and run: an operation of several passes.
+    void reset() { jobs_.clear(); }
     // Calls fn(arg) for every queued job in slot order (see above).
     template <class Fn>
     void visit(Fn fn) const {

@@ -100,6 +100,21 @@ TEST(WorkerPool, JobsGoRoundRobinAndResultsComeBackInSlotOrder) {
     EXPECT_EQ(mv::workerThreadCount(), 4);
 }
 
+TEST(WorkerPool, ResetBatchRunsASecondSetFromSlotZero) {
+    std::vector<Record> first(3), second(2);
+    mv::WorkerBatch batch;
+    for (Record& r : first) batch.queue(recordJob, &r);
+    ASSERT_EQ(batch.run(), MV_OK);
+    batch.reset();
+    for (Record& r : second) batch.queue(recordJob, &r);
+    ASSERT_EQ(batch.run(), MV_OK);
+    std::vector<Record*> visited;
+    batch.visit([&](void* arg) { visited.push_back(static_cast<Record*>(arg)); });
+    EXPECT_EQ(visited, (std::vector<Record*>{&second[0], &second[1]}));
+    EXPECT_EQ(second[0].thread, first[0].thread);
+    EXPECT_EQ(second[1].thread, first[1].thread);
+}
+
 TEST(WorkerPool, ThrowingJobFailsTheBatchAfterTheOthersFinishAndKeepsItsWorker) {
     std::vector<Record> records(8);
     records[2].throws = true;
