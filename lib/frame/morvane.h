@@ -251,6 +251,16 @@ MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *t
                                   int32_t centreX, int32_t centreY);
 
 /* ---- Filters ---- */
+/* Separable 1-2-4-2-1 blur of every plane. */
+MV_API int32_t MV_GaussianFilter(MVImage *src, MVImage **dest);
+/* Makes *dest a new image of window means on a grid of XStep x YStep over the rectangle. */
+MV_API int32_t MV_SmoothedImage(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
+/* Source minus its enlarged window means, plus 128, inside the rectangle. */
+MV_API int32_t MV_LocalContrast(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
 /* Sobel magnitude (|Gx| + |Gy|) / 4, low 8 bits, inside the rectangle; its frame 0. */
 MV_API int32_t MV_SobelFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                               int32_t bottom);
@@ -268,6 +278,69 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
                                      int32_t right, int32_t bottom, int32_t ringWidth);
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+
+/* ---- Measurement ---- */
+/* Counts plane 0 over a rectangle into hist[256] (cleared first). */
+MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t *hist);
+/* Counts plane 0 over the ellipse inscribed in a rectangle into hist[256]. */
+MV_API int32_t MV_HistogramEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t *hist);
+/* Tails at the given percentages, mean, median, energy and count of a histogram. */
+MV_API int32_t MV_HistogramInfo(const int32_t *hist, int32_t leftTailPercentage,
+                                int32_t rightTailPercentage, int32_t *leftTail, int32_t *rightTail,
+                                int32_t *mean, int32_t *median, int32_t *energy,
+                                int32_t *numberOfPixels);
+/* Rectangle histogram, then its statistics (defaults 16, 240, 128, 128, 0 on failure). */
+MV_API int32_t MV_HistogramInfoROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t leftTailPercentage,
+                                   int32_t rightTailPercentage, int32_t *leftTail,
+                                   int32_t *rightTail, int32_t *mean, int32_t *median,
+                                   int32_t *energy);
+/* Ellipse histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t leftTailPercentage,
+                                       int32_t rightTailPercentage, int32_t *leftTail,
+                                       int32_t *rightTail, int32_t *mean, int32_t *median,
+                                       int32_t *energy);
+/* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
+MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+/* Profile of the rectangle's row means, as MV_ProjectH. */
+MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+
+/* ---- Angle finding, Hough transforms and worker threads ---- */
+/* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
+MV_API int32_t MV_HoughTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t threshold,
+                                 int32_t startAngle, int32_t endAngle);
+/* Accumulator of gradient votes around each edge direction inside the inscribed ellipse. */
+MV_API int32_t MV_HoughEnhancedTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                         int32_t right, int32_t bottom, int32_t threshold,
+                                         int32_t startAngle, int32_t endAngle);
+/* Dominant edge angle (whole degrees) from the enhanced accumulator left in dest. */
+MV_API int32_t MV_FindAngle(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom, int32_t *angle, int32_t threshold,
+                            int32_t startAngle, int32_t endAngle);
+/* Dominant line angle from the plain accumulator of the shrunk gradient image left in dest. */
+MV_API int32_t MV_FindAngleHough(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t factor, int32_t *angle,
+                                 int32_t threshold, int32_t startAngle, int32_t endAngle);
+/* Index of the plane with the most gradient energy. */
+MV_API int32_t MV_FindBestPlane(MVImage *src, int32_t *plane);
+/* Arc cosine in degrees (0 at and above 1, 180 at and below -1). */
+MV_API double MV_ArcCos(double x);
+/* Arc sine in degrees (90 at and above 1, -90 at and below -1). */
+MV_API double MV_ArcSin(double x);
+/* Radians to degrees. */
+MV_API double MV_RadiansToDegrees(double radians);
+/* Degrees to radians. */
+MV_API double MV_DegreesToRadians(double degrees);
+/* Direction of (x, y) from +x toward +y in degrees, 0 up to 360. */
+MV_API double MV_AngleFromPoint(int32_t x, int32_t y);
+/* Stops and joins the worker threads; the next batch starts new ones. */
+MV_API void MV_TerminateThreads(void);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
