@@ -1,0 +1,54 @@
+// cell_kernels.cpp: the portable pixel-to-cell kernels, counting and table
+// lookup, and the run-time choice of the kernels.
+#include "colour/cell_kernels.h"
+
+#include "frame/cpu.h"
+
+namespace mv {
+namespace {
+
+void cellsBgr(const uint8_t* s, uint16_t* cells, int32_t n) { cellsBgrLoop(s, cells, n); }
+void cellsRgb(const uint8_t* s, uint16_t* cells, int32_t n) { cellsRgbLoop(s, cells, n); }
+void cellsMono(const uint8_t* s, uint16_t* cells, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) cells[i] = static_cast<uint16_t>(s[i] >> 4);
+}
+
+}  // namespace
+
+void cellsOfPlanes(const uint8_t* const* rows, int32_t planes, uint16_t* cells, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        uint32_t cell = 0;
+        for (int32_t k = 0; k < planes; ++k) cell = cell << 4 | rows[k][i] >> 4;
+        cells[i] = static_cast<uint16_t>(cell);
+    }
+}
+
+void countCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[4096]) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        ++tables[0][cells[i]];
+        ++tables[1][cells[i + 1]];
+        ++tables[2][cells[i + 2]];
+        ++tables[3][cells[i + 3]];
+    }
+    for (; i < n; ++i) ++tables[0][cells[i]];
+}
+
+void lookUpCells(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) d[i] = table[cells[i]];
+}
+
+const CellKernels& portableCellKernels() {
+    static const CellKernels kernels{cellsBgr, cellsRgb, cellsMono};
+    return kernels;
+}
+
+const CellKernels& cellKernels() {
+    static const CellKernels& chosen = [&]() -> const CellKernels& {
+        if (const CellKernels* k = ssse3CellKernels(); k != nullptr && cpuHasSsse3()) return *k;
+        return portableCellKernels();
+    }();
+    return chosen;
+}
+
+}  // namespace mv
