@@ -4,6 +4,8 @@
 
 #include "frame/cpu.h"
 
+#include <cstring>
+
 namespace mv {
 namespace {
 
@@ -34,8 +36,35 @@ void countCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[4096]) {
     for (; i < n; ++i) ++tables[0][cells[i]];
 }
 
+void countFewCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[256]) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int32_t k = 0; k < 8; ++k) ++tables[k][cells[i + k]];
+    for (; i < n; ++i) ++tables[0][cells[i]];
+}
+
+// Eight bytes are loaded as one word and taken apart in registers.
+void countBytes(const uint8_t* s, int32_t n, uint32_t (*tables)[256]) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        for (int32_t k = 0; k < 8; ++k) ++tables[k][(word >> (8 * k)) & 0xFF];
+    }
+    for (; i < n; ++i) ++tables[0][s[i]];
+}
+
 void lookUpCells(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n) {
     for (int32_t i = 0; i < n; ++i) d[i] = table[cells[i]];
+}
+
+void lookUpCellsInterleaved(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n, int32_t planes) {
+    if (planes == 3) {
+        for (int32_t i = 0; i < n; ++i, d += 3) d[0] = d[1] = d[2] = table[cells[i]];
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i, d += planes)
+        for (int32_t p = 0; p < planes; ++p) d[p] = table[cells[i]];
 }
 
 const CellKernels& portableCellKernels() {

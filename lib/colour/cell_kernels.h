@@ -30,8 +30,17 @@ void cellsOfPlanes(const uint8_t* const* rows, int32_t planes, uint16_t* cells, 
 // counters so that runs of one colour do not wait on one counter.
 void countCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[4096]);
 
+// As countCells for cells below 256 (one or two planes), over eight tables
+// of 256 counters: with so few cells, four tables would still queue.
+void countFewCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[256]);
+// Mono pixels counted by byte value (the cell is the top nibble, taken when
+// the tables are summed), over eight tables of 256 counters.
+void countBytes(const uint8_t* s, int32_t n, uint32_t (*tables)[256]);
+
 // d[i] = table[cells[i]].
 void lookUpCells(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n);
+// The same value into each of `planes` adjacent bytes of pixel i.
+void lookUpCellsInterleaved(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n, int32_t planes);
 
 // ---- Formulas shared by every instruction set ----
 namespace {

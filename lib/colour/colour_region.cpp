@@ -11,25 +11,28 @@ namespace mv {
 const CellGeometry& cellGeometry() {
     static const CellGeometry geometry = [] {
         CellGeometry g{};
+        auto magnitudeOf = [](int32_t cell) {
+            const int32_t a = (cell & 15) * 16, b = ((cell >> 4) & 15) * 16, c = (cell >> 8) * 16;
+            return std::sqrt(static_cast<double>(a * a + b * b + c * c));
+        };
         int32_t perMagnitude[CellGeometry::kMaxMagnitude + 1] = {};
-        for (int32_t cell = 0; cell < kProfileCells; ++cell) {
-            g.v0[cell] = static_cast<int16_t>((cell & 15) * 16);
-            g.v1[cell] = static_cast<int16_t>(((cell >> 4) & 15) * 16);
-            g.v2[cell] = static_cast<int16_t>((cell >> 8) * 16);
-            g.magnitude[cell] = std::sqrt(static_cast<double>(
-                g.v0[cell] * g.v0[cell] + g.v1[cell] * g.v1[cell] + g.v2[cell] * g.v2[cell]));
-            g.whole[cell] = static_cast<int16_t>(g.magnitude[cell]);
-            ++perMagnitude[g.whole[cell]];
-        }
+        for (int32_t cell = 0; cell < kProfileCells; ++cell) ++perMagnitude[static_cast<int32_t>(magnitudeOf(cell))];
         int32_t position = 0;
         for (int32_t w = 0; w <= CellGeometry::kMaxMagnitude + 1; ++w) {
             g.firstOf[w] = static_cast<int16_t>(position);
             if (w <= CellGeometry::kMaxMagnitude) position += perMagnitude[w];
         }
-        int32_t next[CellGeometry::kMaxMagnitude + 1];
-        for (int32_t w = 0; w <= CellGeometry::kMaxMagnitude; ++w) next[w] = g.firstOf[w];
-        for (int32_t cell = 0; cell < kProfileCells; ++cell)
-            g.byMagnitude[next[g.whole[cell]]++] = static_cast<int16_t>(cell);
+        int16_t next[CellGeometry::kMaxMagnitude + 1];
+        std::copy(g.firstOf, g.firstOf + CellGeometry::kMaxMagnitude + 1, next);
+        for (int32_t cell = 0; cell < kProfileCells; ++cell) {
+            const double m = magnitudeOf(cell);
+            const int32_t k = next[static_cast<int32_t>(m)]++;
+            g.cell[k] = static_cast<int16_t>(cell);
+            g.v0[k] = (cell & 15) * 16;
+            g.v1[k] = ((cell >> 4) & 15) * 16;
+            g.v2[k] = (cell >> 8) * 16;
+            g.magnitude[k] = m;
+        }
         return g;
     }();
     return geometry;

@@ -21,15 +21,15 @@ bool isBlack(int32_t colour);
 // weighted by that cell's count; saturated. `in` and `out` may be the same.
 void expandCounts(const int32_t* in, int32_t* out, double colourTolerance, int32_t brightnessTolerance);
 
-// Per cell its representative components and magnitude, and the cells sorted
-// by truncated magnitude with the first position of every magnitude.
+// The cells in order of their truncated magnitudes, each with its
+// representative components and magnitude side by side so that a shell is one
+// contiguous run; and the first position of every magnitude.
 struct CellGeometry {
-    static constexpr int32_t kMaxMagnitude = 416;  // trunc(sqrt(3) * 240) + 1
-    int16_t v0[kProfileCells], v1[kProfileCells], v2[kProfileCells];
+    static constexpr int32_t kMaxMagnitude = 416;  // above trunc(sqrt(3) * 240)
+    int16_t cell[kProfileCells];
+    int32_t v0[kProfileCells], v1[kProfileCells], v2[kProfileCells];  // N2 * 16, N1 * 16, N0 * 16
     double magnitude[kProfileCells];
-    int16_t whole[kProfileCells];           // trunc(magnitude)
-    int16_t byMagnitude[kProfileCells];     // cells in order of `whole`
-    int16_t firstOf[kMaxMagnitude + 2];     // first position in byMagnitude whose `whole` is at least the index
+    int16_t firstOf[kMaxMagnitude + 2];  // first position whose truncated magnitude is at least the index
 };
 const CellGeometry& cellGeometry();
 
@@ -47,12 +47,17 @@ void forEachRegionCell(int32_t colour, double colourTolerance, int32_t brightnes
     // The shell |mi - trunc(cell magnitude)| < brightness tolerance, as a range of magnitudes.
     const int32_t lowest = std::max(0, mi - brightnessTolerance + 1);
     const int32_t highest = std::min(CellGeometry::kMaxMagnitude, mi + brightnessTolerance - 1);
+    // The members are gathered without a branch first (whether a cell lies
+    // in the cone follows no pattern along the run), then visited.
     auto shell = [&](auto inCone) {
         if (lowest > highest) return;
+        int16_t members[kProfileCells];
+        int32_t count = 0;
         for (int32_t k = g.firstOf[lowest]; k < g.firstOf[highest + 1]; ++k) {
-            const int32_t cell = g.byMagnitude[k];
-            if (inCone(cell)) visit(cell);
+            members[count] = g.cell[k];
+            count += inCone(k);
         }
+        for (int32_t i = 0; i < count; ++i) visit(members[i]);
     };
     if (m == 0) {
         // The black colour: the scaled tolerance is unbounded and the cone
@@ -65,12 +70,11 @@ void forEachRegionCell(int32_t colour, double colourTolerance, int32_t brightnes
         visit((c2 >> 4) << 8 | (c1 >> 4) << 4 | c0 >> 4);
         return;
     }
-    const double k = m * std::cos(degreesToRadians(t));
-    shell([&](int32_t cell) {
-        const double cellM = g.magnitude[cell];
+    const double coneK = m * std::cos(degreesToRadians(t));
+    shell([&](int32_t at) {
+        const double cellM = g.magnitude[at];
         // The plane-0 nibble pairs with c2 and the plane-2 nibble with c0.
-        return cellM * m <= 0 ||
-               g.v0[cell] * c0 + g.v1[cell] * c1 + g.v2[cell] * c2 > cellM * k;
+        return (cellM * m <= 0) | (g.v0[at] * c0 + g.v1[at] * c1 + g.v2[at] * c2 > cellM * coneK);
     });
 }
 

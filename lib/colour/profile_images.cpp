@@ -6,9 +6,9 @@
 
 #include "frame/rows.h"
 #include "pixel/conversions.h"
+#include "pixel/pixel_kernels.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace mv {
@@ -93,13 +93,27 @@ int32_t teachProfile(const MVImage* src, const Rect& r, ColourProfile** variable
     if (int32_t rc = checkProfileRect(src, r)) return rc;
     // More planes would give cells beyond the table.
     if (src->planes > 3) return MV_ERR_INTERNAL;
-    std::vector<uint32_t> partial(4 * static_cast<size_t>(kProfileCells), 0);
-    auto* tables = reinterpret_cast<uint32_t(*)[4096]>(partial.data());
-    forEachCellLine(src, r, [&](int32_t, const uint16_t* cells) { countCells(cells, r.width(), tables); });
-    for (int32_t cell = 0; cell < kProfileCells; ++cell) {
-        const uint64_t sum = uint64_t{tables[0][cell]} + tables[1][cell] + tables[2][cell] + tables[3][cell];
-        profile->counts[cell] = static_cast<int32_t>(std::min<uint64_t>(sum, INT32_MAX));
+    // Partial tables summed at the end. Mono lines are counted by byte value
+    // and folded to their cells (the top nibble) in the sum.
+    const bool mono = src->planes == 1 && src->xInc == 1, few = src->planes < 3;
+    const size_t tables = few ? 8 : 4, entries = few ? 256 : kProfileCells;
+    std::vector<uint32_t> partial(tables * entries, 0);
+    if (mono) {
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            countBytes(pixelAt(src, r.left, y, 0), r.width(), reinterpret_cast<uint32_t(*)[256]>(partial.data()));
+    } else {
+        forEachCellLine(src, r, [&](int32_t, const uint16_t* line) {
+            if (few)
+                countFewCells(line, r.width(), reinterpret_cast<uint32_t(*)[256]>(partial.data()));
+            else
+                countCells(line, r.width(), reinterpret_cast<uint32_t(*)[4096]>(partial.data()));
+        });
     }
+    std::vector<uint64_t> sums(kProfileCells, 0);
+    for (size_t t = 0; t < tables; ++t)
+        for (size_t e = 0; e < entries; ++e) sums[mono ? e >> 4 : e] += partial[t * entries + e];
+    for (int32_t cell = 0; cell < kProfileCells; ++cell)
+        profile->counts[cell] = static_cast<int32_t>(std::min<uint64_t>(sums[static_cast<size_t>(cell)], INT32_MAX));
     return MV_OK;
 }
 
@@ -123,18 +137,28 @@ void markProfilePixels(const MVImage* src, MVImage* dst, const Rect& r, const Co
     }
     const std::vector<uint8_t> table = selectionTable(profile);
     const int32_t n = r.width(), planes = dst->planes;
+    if (src->planes == 1 && src->xInc == 1 && planes == 1 && dst->xInc == 1) {
+        // A mono pixel's cell is its top nibble, so the marks are a byte
+        // table applied by the pixel family's lookup kernel.
+        uint8_t bytes[256];
+        for (int32_t v = 0; v < 256; ++v) bytes[v] = table[static_cast<size_t>(v >> 4)];
+        LutPlan plan;
+        prepareLut(bytes, plan);
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            pixelKernels().lut(pixelAt(src, r.left, y, 0), pixelAt(dst, r.left, y, 0), n, plan);
+        return;
+    }
     std::vector<uint8_t> marks(static_cast<size_t>(n));
     forEachCellLine(src, r, [&](int32_t y, const uint16_t* cells) {
         if (planes == 1 && dst->xInc == 1) {
             lookUpCells(cells, table.data(), pixelAt(dst, r.left, y, 0), n);
             return;
         }
-        lookUpCells(cells, table.data(), marks.data(), n);
         if (isInterleaved(dst)) {
-            uint8_t* d = lineStart(dst, y) + static_cast<ptrdiff_t>(r.left) * planes;
-            for (int32_t x = 0; x < n; ++x, d += planes) std::memset(d, marks[static_cast<size_t>(x)], static_cast<size_t>(planes));
+            lookUpCellsInterleaved(cells, table.data(), lineStart(dst, y) + static_cast<ptrdiff_t>(r.left) * planes, n, planes);
             return;
         }
+        lookUpCells(cells, table.data(), marks.data(), n);
         for (int32_t p = 0; p < planes; ++p) {
             uint8_t* d = pixelAt(dst, r.left, y, p);
             for (int32_t x = 0; x < n; ++x) d[static_cast<ptrdiff_t>(x) * dst->xInc] = marks[static_cast<size_t>(x)];

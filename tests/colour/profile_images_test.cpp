@@ -167,7 +167,7 @@ TEST(MarkProfilePixels, EveryLayoutIntoNewAndExistingDestinations) {
     Profile profile;
     profile.set(halfTheCells());
     for (const Marker& m : kMarkers)
-        for (int32_t planes : {1, 3})
+        for (int32_t planes : {1, 2, 3})
             for (const Layout& layout : layouts(planes))
                 for (int32_t w : {4, 17, 641}) {
                     SCOPED_TRACE(std::string(m.what) + ", " + layout.what + ", width " + std::to_string(w));
