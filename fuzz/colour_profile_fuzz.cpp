@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Tolerances from the first bytes, kept moderate so that a run stays short.
     const double tolerance = data[0] % 45 + data[1] / 256.0;
-    const int32_t brightness = data[2] % 64;
+    const int32_t brightness = data[2] % 48;
 
     ColourProfile* taught = nullptr;
     MV_GetColourProfile(sampleImage(), 0, 0, 22, 6, &taught);

@@ -43,15 +43,21 @@ void countFewCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[256]) {
     for (; i < n; ++i) ++tables[0][cells[i]];
 }
 
-// Eight bytes are loaded as one word and taken apart in registers.
-void countBytes(const uint8_t* s, int32_t n, uint32_t (*tables)[256]) {
+// Eight pixels are loaded as one word; each 16-bit lane then becomes the
+// pair index (first cell * 16 + second cell) in its low byte.
+void countMonoPairs(const uint8_t* s, int32_t n, uint32_t (*tables)[256]) {
     int32_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t word;
         std::memcpy(&word, s + i, sizeof word);
-        for (int32_t k = 0; k < 8; ++k) ++tables[k][(word >> (8 * k)) & 0xFF];
+        // Little-endian: the first pixel of a pair is the lane's low byte.
+        const uint64_t pairs = (word & 0x00F000F000F000F0u) | ((word >> 12) & 0x000F000F000F000Fu);
+        ++tables[0][pairs & 0xFF];
+        ++tables[1][(pairs >> 16) & 0xFF];
+        ++tables[2][(pairs >> 32) & 0xFF];
+        ++tables[3][(pairs >> 48) & 0xFF];
     }
-    for (; i < n; ++i) ++tables[0][s[i]];
+    for (; i < n; ++i) ++tables[4][s[i] >> 4];
 }
 
 void lookUpCells(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n) {

@@ -33,9 +33,12 @@ void countCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[4096]);
 // As countCells for cells below 256 (one or two planes), over eight tables
 // of 256 counters: with so few cells, four tables would still queue.
 void countFewCells(const uint16_t* cells, int32_t n, uint32_t (*tables)[256]);
-// Mono pixels counted by byte value (the cell is the top nibble, taken when
-// the tables are summed), over eight tables of 256 counters.
-void countBytes(const uint8_t* s, int32_t n, uint32_t (*tables)[256]);
+
+// Mono pixels counted two at a time: tables[0..3][a * 16 + b] count the
+// neighbours whose cells are a and b, tables[4][c] single pixels of cell c.
+// Half as many counters move as there are pixels.
+constexpr int32_t kMonoPairTables = 5;
+void countMonoPairs(const uint8_t* s, int32_t n, uint32_t (*tables)[256]);
 
 // d[i] = table[cells[i]].
 void lookUpCells(const uint16_t* cells, const uint8_t* table, uint8_t* d, int32_t n);
