@@ -3,7 +3,6 @@
 // cells, and growing a segment from the dominant cell.
 #include "colour/colour_region.h"
 
-#include <numeric>
 #include <vector>
 
 namespace mv {

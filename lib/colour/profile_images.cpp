@@ -82,6 +82,34 @@ std::vector<uint8_t> selectionTable(const ColourProfile* profile) {
     return table;
 }
 
+// Adds the cells of the rectangle's pixels to sums, through partial tables
+// summed at the end; packed mono lines are counted by their own kernel.
+void countRectangle(const MVImage* src, const Rect& r, uint64_t* sums) {
+    if (src->planes == 1 && src->xInc == 1) {
+        std::vector<uint32_t> partial(kMonoPairTables * 256, 0);
+        auto* tables = reinterpret_cast<uint32_t(*)[256]>(partial.data());
+        for (int32_t y = r.top; y <= r.bottom; ++y) countMonoPairs(pixelAt(src, r.left, y, 0), r.width(), tables);
+        for (size_t pair = 0; pair < 256; ++pair) {
+            const uint64_t both = uint64_t{tables[0][pair]} + tables[1][pair] + tables[2][pair] + tables[3][pair];
+            sums[pair >> 4] += both;
+            sums[pair & 15] += both;
+        }
+        for (size_t cell = 0; cell < 16; ++cell) sums[cell] += tables[4][cell];
+        return;
+    }
+    const bool few = src->planes < 3;
+    const size_t tables = few ? 8 : 4, entries = few ? 256 : kProfileCells;
+    std::vector<uint32_t> partial(tables * entries, 0);
+    forEachCellLine(src, r, [&](int32_t, const uint16_t* line) {
+        if (few)
+            countFewCells(line, r.width(), reinterpret_cast<uint32_t(*)[256]>(partial.data()));
+        else
+            countCells(line, r.width(), reinterpret_cast<uint32_t(*)[4096]>(partial.data()));
+    });
+    for (size_t t = 0; t < tables; ++t)
+        for (size_t e = 0; e < entries; ++e) sums[e] += partial[t * entries + e];
+}
+
 // The new table goes into the variable before anything is checked, and an
 // old one is left to the caller; after a failed check it stays zeroed.
 int32_t teachProfile(const MVImage* src, const Rect& r, ColourProfile** variable) {
@@ -93,43 +121,20 @@ int32_t teachProfile(const MVImage* src, const Rect& r, ColourProfile** variable
     if (int32_t rc = checkProfileRect(src, r)) return rc;
     // More planes would give cells beyond the table.
     if (src->planes > 3) return MV_ERR_INTERNAL;
-    // Partial tables summed at the end; packed mono lines are counted by
-    // their own kernel.
     std::vector<uint64_t> sums(kProfileCells, 0);
-    if (src->planes == 1 && src->xInc == 1) {
-        std::vector<uint32_t> partial(kMonoPairTables * 256, 0);
-        auto* tables = reinterpret_cast<uint32_t(*)[256]>(partial.data());
-        for (int32_t y = r.top; y <= r.bottom; ++y) countMonoPairs(pixelAt(src, r.left, y, 0), r.width(), tables);
-        for (size_t pair = 0; pair < 256; ++pair) {
-            const uint64_t both = uint64_t{tables[0][pair]} + tables[1][pair] + tables[2][pair] + tables[3][pair];
-            sums[pair >> 4] += both;
-            sums[pair & 15] += both;
-        }
-        for (size_t cell = 0; cell < 16; ++cell) sums[cell] += tables[4][cell];
-    } else {
-        const bool few = src->planes < 3;
-        const size_t tables = few ? 8 : 4, entries = few ? 256 : kProfileCells;
-        std::vector<uint32_t> partial(tables * entries, 0);
-        forEachCellLine(src, r, [&](int32_t, const uint16_t* line) {
-            if (few)
-                countFewCells(line, r.width(), reinterpret_cast<uint32_t(*)[256]>(partial.data()));
-            else
-                countCells(line, r.width(), reinterpret_cast<uint32_t(*)[4096]>(partial.data()));
-        });
-        for (size_t t = 0; t < tables; ++t)
-            for (size_t e = 0; e < entries; ++e) sums[e] += partial[t * entries + e];
-    }
+    countRectangle(src, r, sums.data());
     for (int32_t cell = 0; cell < kProfileCells; ++cell)
         profile->counts[cell] = static_cast<int32_t>(std::min<uint64_t>(sums[static_cast<size_t>(cell)], INT32_MAX));
     return MV_OK;
 }
 
 // Whether the destination must be read from a copy of the source: it shares
-// bytes with it without being the very same pixels (then every pixel is read
-// before it is written).
+// bytes with it without lying within the very same pixels. When it does, each
+// destination pixel is made of bytes of the same source pixel, which a line
+// has read before it writes.
 bool needsSeparateSource(const MVImage* src, const MVImage* dst) {
     const bool same = src->data == dst->data && src->xInc == dst->xInc && src->yInc == dst->yInc &&
-                      (src->planes == 1 || src->planeInc == dst->planeInc);
+                      (dst->planes == 1 || src->planeInc == dst->planeInc);
     return !same && sharesPixels(src, dst);
 }
 

@@ -204,6 +204,19 @@ TEST(MarkProfilePixels, SourceSharingBytesWithTheDestination) {
         ASSERT_EQ(m.run(image.get(), &same, 0, 0, 18, 5, profile.get()), MV_OK);
         std::vector<uint8_t> zeros(allPlanes(image.get()).size(), 0);
         EXPECT_EQ(allPlanes(image.get()), referenceMarks(original.get(), zeros, image->planes, profile.table(), 0, 0, 18, 5));
+        // A mask into plane 0 (the same pixels) or plane 1 (bytes of the
+        // neighbouring pixels' planes) of its own colour source.
+        if (m.mask)
+            for (int32_t p : {0, 1, 2}) {
+                SCOPED_TRACE("into plane " + std::to_string(p) + " of the source");
+                Image colour = randomImage(19, 6, 3, 13), copy, planeImage;
+                ASSERT_EQ(MV_CreateCopyImage(colour.get(), copy.out()), MV_OK);
+                ASSERT_EQ(MV_GetPlaneImage(colour.get(), planeImage.out(), p), MV_OK);
+                MVImage* dst = planeImage.get();
+                ASSERT_EQ(m.run(colour.get(), &dst, 0, 0, 18, 5, profile.get()), MV_OK);
+                const std::vector<uint8_t> blank(19 * 6, 0);
+                EXPECT_EQ(plane(colour.get(), p), referenceMarks(copy.get(), blank, 1, profile.table(), 0, 0, 18, 5));
+            }
         // A destination one line and one pixel further into the same buffer.
         Image big = randomImage(20, 8, 3, 12);
         Image source, shifted, plane0, copy;
