@@ -66,7 +66,7 @@ int32_t copyProfile(const ColourProfile* src, ColourProfile** dest) {
     if (int32_t rc = checkProfile(src)) return rc;
     ColourProfile* dst = nullptr;
     if (int32_t rc = profileInVariable(dest, dst)) return rc;
-    std::copy(src->counts, src->counts + kProfileCells, dst->counts);
+    if (dst != src) std::copy(src->counts, src->counts + kProfileCells, dst->counts);
     return MV_OK;
 }
 
