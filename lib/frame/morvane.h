@@ -342,6 +342,53 @@ MV_API double MV_AngleFromPoint(int32_t x, int32_t y);
 /* Stops and joins the worker threads; the next batch starts new ones. */
 MV_API void MV_TerminateThreads(void);
 
+/* ---- Colour profiles ---- */
+/* A 16 x 16 x 16 colour histogram. The handle addresses its 4096 int32_t counts
+ * in cell order: cell = (plane 0 / 16) * 256 + (plane 1 / 16) * 16 + plane 2 / 16.
+ * A colour argument packs plane 0 in bits 16..23, plane 1 in bits 8..15 and
+ * plane 2 in bits 4..7 (red * 65536 + green * 256 + blue). */
+typedef struct ColourProfile ColourProfile;
+/* Stores a new profile in *profile (an old one is not freed), then counts the rectangle's pixels. */
+MV_API int32_t MV_GetColourProfile(MVImage *image, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, ColourProfile **profile);
+/* Frees the profile and sets *profile to none; none is MV_OK. */
+MV_API int32_t MV_DeleteColourProfile(ColourProfile **profile);
+/* *dest = a copy of src's counts (created when none). */
+MV_API int32_t MV_CopyColourProfile(ColourProfile *src, ColourProfile **dest);
+/* *dest = a + b per cell, saturated (created when none). */
+MV_API int32_t MV_MergeColourProfiles(ColourProfile *a, ColourProfile *b, ColourProfile **dest);
+/* *dest = a - b per cell, saturated (created when none). */
+MV_API int32_t MV_SubtractColourProfile(ColourProfile *a, ColourProfile *b, ColourProfile **dest);
+/* Adds count to every cell of the region around colour (profile created when none). */
+MV_API int32_t MV_AddColourRegionToProfile(ColourProfile **profile, int32_t colour, int32_t count,
+                                           double colourTolerance, int32_t brightnessTolerance);
+/* Sets every cell of the region around colour to 0. */
+MV_API int32_t MV_RemoveColourRegionFromProfile(ColourProfile **profile, int32_t colour,
+                                                double colourTolerance,
+                                                int32_t brightnessTolerance);
+/* Replaces the profile by the sum of the regions around its occupied cells. */
+MV_API int32_t MV_ExpandColourProfile(ColourProfile *profile, double colourTolerance,
+                                      int32_t brightnessTolerance);
+/* Stores in *result a new profile grown from the dominant cell of profile. */
+MV_API int32_t MV_SegmentProfile(ColourProfile *profile, ColourProfile **result,
+                                 double colourTolerance, int32_t brightnessTolerance);
+/* Similarity of the two profiles' shapes in percent (100 alike, 0 disjoint). */
+MV_API int32_t MV_CompareColourProfiles(ColourProfile *a, ColourProfile *b, int32_t *similarity);
+/* Percentage of a's occupied cells that b does not occupy. */
+MV_API int32_t MV_CompareColourRange(ColourProfile *a, ColourProfile *b, int32_t *range);
+/* Stores in *image a new 64 x 64 colour swatch of the occupied cells on grey. */
+MV_API int32_t MV_CreateColourProfileImage(ColourProfile *profile, MVImage **image);
+/* Sets every plane of the rectangle's pixels to 255 where their cell is in the profile, else 0. */
+MV_API int32_t MV_SelectColourProfile(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                      int32_t right, int32_t bottom, ColourProfile *profile);
+/* As MV_SelectColourProfile into a mono mask. */
+MV_API int32_t MV_CreateColourProfileMask(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                          int32_t right, int32_t bottom, ColourProfile *profile);
+/* Reads a .mvc file (16384 bytes) into *profile (created when none). */
+MV_API int32_t MV_LoadColourProfile(ColourProfile **profile, const char *fileName);
+/* Writes the profile as a .mvc file. */
+MV_API int32_t MV_SaveColourProfile(ColourProfile *profile, const char *fileName);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);
