@@ -1,0 +1,296 @@
+// display.cpp: display output: images drawn stretched into a caller's raster,
+// reference-counted pictures of images and the clipboard sink.
+#include "display.h"
+
+#include "display_kernels.h"
+#include "frame/live_records.h"
+#include "frame/rows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A picture: the image drawn 1:1 into a raster of its own. The caller's
+// handle holds one reference; the pixels go with the last one.
+struct MVPicture {
+    int64_t references = 1;
+    int32_t width = 0, height = 0;
+    std::unique_ptr<uint8_t[]> pixels;
+};
+
+namespace mv {
+namespace {
+
+using LivePictures = LiveRecords<MVPicture>;
+
+// ---- Drawing ----
+
+// One raster line's worth of source pixels: plane 0 of column left + i' is at
+// line + offsets[i'], and the bytes of a raster pixel come from the planes at
+// planeOffsets (colour only).
+struct LinePlan {
+    std::vector<ptrdiff_t> offsets;
+    ptrdiff_t planeOffsets[3] = {0, 0, 0};
+    // Columns are consecutive pixels of a packed line: the packed kernel takes
+    // them from `packedStart` bytes after the line's pixel (0) of plane 0.
+    PackedRow packed = nullptr;
+    ptrdiff_t packedStart = 0;
+};
+
+LinePlan planLine(const MVImage* image, int32_t order, const SourceArea& from, int64_t w, int64_t i0,
+                  int32_t n) {
+    LinePlan plan;
+    plan.offsets.resize(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        const int64_t column = from.left + (i0 + k) * from.width / w;
+        plan.offsets[static_cast<size_t>(k)] = static_cast<ptrdiff_t>(column * image->xInc);
+    }
+    // Raster byte k shows plane 2 - k (BGRX) or plane k (RGBX).
+    if (image->planes == 3)
+        for (int k = 0; k < 3; ++k)
+            plan.planeOffsets[k] = static_cast<ptrdiff_t>(order == MV_RASTER_BGRX ? 2 - k : k) * image->planeInc;
+    if (from.width != w) return plan;
+    const DisplayKernels& kernels = displayKernels();
+    const ptrdiff_t first = plan.offsets.empty() ? 0 : plan.offsets.front();
+    if (image->planes == 1 && image->xInc == 1) {
+        plan.packed = kernels.grey;
+        plan.packedStart = first;
+    } else if (image->planes == 3 && image->xInc == 3 && (image->planeInc == 1 || image->planeInc == -1)) {
+        // In memory the pixel's bytes are planes 0, 1, 2 (planeInc 1) or 2, 1, 0.
+        const bool sameOrder = (image->planeInc == -1) == (order == MV_RASTER_BGRX);
+        plan.packed = sameOrder ? kernels.triple : kernels.reversed;
+        plan.packedStart = first + std::min<ptrdiff_t>(0, 2 * image->planeInc);
+    }
+    return plan;
+}
+
+void drawLine(const MVImage* image, const LinePlan& plan, const uint8_t* line, uint8_t* out, int32_t n) {
+    if (plan.packed != nullptr)
+        plan.packed(line + plan.packedStart, out, n);
+    else if (image->planes == 1)
+        gatherGreyRow(line, plan.offsets.data(), out, n);
+    else
+        gatherColourRow(line, plan.offsets.data(), plan.planeOffsets, out, n);
+}
+
+}  // namespace
+
+int32_t checkRaster(const MVRaster* raster) {
+    if (raster == nullptr || raster->width < 0 || raster->height < 0) return MV_ERR_PARAMETERS;
+    if (raster->pixels == nullptr && raster->width > 0 && raster->height > 0) return MV_ERR_PARAMETERS;
+    if (int64_t{raster->stride} < 4 * int64_t{raster->width}) return MV_ERR_PARAMETERS;
+    if (raster->order != MV_RASTER_BGRX && raster->order != MV_RASTER_RGBX) return MV_ERR_PARAMETERS;
+    return MV_OK;
+}
+
+int32_t drawImage(const MVImage* image, const MVRaster* raster, SourceArea from, RasterArea to) {
+    if (int32_t rc = checkRaster(raster)) return rc;
+    if (image->planes != 1 && image->planes != 3) return MV_ERR_DIMENSIONS;
+    const int64_t x = to.x, y = to.y, w = to.width, h = to.height;
+    if (w <= 0 || h <= 0) return MV_OK;
+    // The part of the destination inside the raster, as i0 <= i < i1 and
+    // j0 <= j < j1; the mapping stays that of the whole destination.
+    const int64_t i0 = std::max<int64_t>(0, -x), i1 = std::min<int64_t>(w, raster->width - x);
+    const int64_t j0 = std::max<int64_t>(0, -y), j1 = std::min<int64_t>(h, raster->height - y);
+    if (i0 >= i1 || j0 >= j1) return MV_OK;
+    const auto n = static_cast<int32_t>(i1 - i0);
+    const LinePlan plan = planLine(image, raster->order, from, w, i0, n);
+    const size_t lineBytes = static_cast<size_t>(n) * 4;
+    int64_t previous = -1;
+    for (int64_t j = j0; j < j1; ++j) {
+        uint8_t* out = raster->pixels + static_cast<ptrdiff_t>(y + j) * raster->stride +
+                       static_cast<ptrdiff_t>(x + i0) * 4;
+        const int64_t line = from.top + j * from.height / h;
+        // A line that shows the same source line as the one above is a copy of
+        // it (the stride is at least the drawn width, so the two never overlap).
+        if (line == previous)
+            std::memcpy(out, out - raster->stride, lineBytes);
+        else
+            drawLine(image, plan, image->data + static_cast<ptrdiff_t>(line) * image->yInc, out, n);
+        previous = line;
+    }
+    return MV_OK;
+}
+
+namespace {
+
+// ---- The draw exports' checks ----
+
+// None counts as not registered here; then the image must have pixels and a
+// width and height above 0.
+int32_t checkDrawnImage(const MVImage* image) {
+    if (!IsRegisteredImage(image)) return MV_ERR_INTERNAL;
+    if (image->data == nullptr || image->width <= 0 || image->height <= 0) return MV_ERR_PARAMETERS;
+    return MV_OK;
+}
+
+int32_t imageToRaster(const MVImage* image, const MVRaster* raster, RasterArea to) {
+    if (int32_t rc = checkDrawnImage(image)) return rc;
+    return drawImage(image, raster, {0, 0, image->width, image->height}, to);
+}
+
+// The rectangle has inclusive bounds inside the image and no whole-image
+// default: 0, 0, 0, 0 is pixel (0, 0).
+int32_t imageAreaToRaster(const MVImage* image, const MVRaster* raster, int32_t left, int32_t top,
+                          int32_t right, int32_t bottom, RasterArea to) {
+    if (int32_t rc = checkDrawnImage(image)) return rc;
+    if (left < 0 || left > right || right >= image->width || top < 0 || top > bottom || bottom >= image->height)
+        return MV_ERR_PARAMETERS;
+    return drawImage(image, raster, {left, top, right - left + 1, bottom - top + 1}, to);
+}
+
+// ---- Pictures ----
+
+bool isPicture(const MVPicture* picture) { return LivePictures::contains(picture); }
+
+void dropReference(MVPicture* picture) {
+    if (--picture->references > 0) return;
+    LivePictures::remove(picture);
+    delete picture;
+}
+
+// Holds one reference to a live picture and drops it when it goes.
+class PictureReference {
+public:
+    explicit PictureReference(MVPicture* picture) : picture_(picture) {}
+    PictureReference(const PictureReference&) = delete;
+    PictureReference& operator=(const PictureReference&) = delete;
+    ~PictureReference() {
+        if (picture_ != nullptr) dropReference(picture_);
+    }
+    MVPicture* get() const { return picture_; }
+
+private:
+    MVPicture* picture_;
+};
+
+MVRaster rasterOf(MVPicture* picture) {
+    return {picture->pixels.get(), picture->width, picture->height, 4 * picture->width, MV_RASTER_BGRX};
+}
+
+// The checks of an image that becomes a picture: CheckImage, then the plane
+// count, then a size whose stride and pixel bytes fit 32 bits.
+int32_t checkPictureSource(const MVImage* image, int32_t& bytes) {
+    if (int32_t rc = CheckImage(image)) return rc;
+    if (image->planes != 1 && image->planes != 3) return MV_ERR_DIMENSIONS;
+    int32_t stride = 0;
+    if (image->width < 0 || image->height < 0 || !checkedMul(4, image->width, stride) ||
+        !checkedMul(stride, image->height, bytes))
+        return MV_ERR_DIMENSIONS;
+    return MV_OK;
+}
+
+// A new live picture of a checked image, holding one reference.
+MVPicture* makePicture(const MVImage* image, int32_t bytes) {
+    auto picture = std::make_unique<MVPicture>();
+    picture->width = image->width;
+    picture->height = image->height;
+    picture->pixels = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(bytes));
+    const MVRaster raster = rasterOf(picture.get());
+    drawImage(image, &raster, {0, 0, image->width, image->height}, {0, 0, image->width, image->height});
+    LivePictures::add(picture.get());
+    return picture.release();
+}
+
+int32_t imageToPicture(const MVImage* image, MVPicture** variable) {
+    int32_t bytes = 0;
+    if (int32_t rc = checkPictureSource(image, bytes)) return rc;
+    if (variable == nullptr) return MV_ERR_PARAMETERS;
+    *variable = makePicture(image, bytes);
+    return MV_OK;
+}
+
+int32_t pictureRaster(MVPicture* picture, MVRaster* raster) {
+    if (picture == nullptr) return MV_ERR_PARAMETERS;
+    if (!isPicture(picture)) return MV_ERR_INTERNAL;
+    if (raster == nullptr) return MV_ERR_PARAMETERS;
+    *raster = rasterOf(picture);
+    return MV_OK;
+}
+
+int32_t retainPicture(MVPicture* picture) {
+    if (picture == nullptr) return MV_ERR_PARAMETERS;
+    if (!isPicture(picture)) return MV_ERR_INTERNAL;
+    ++picture->references;
+    return MV_OK;
+}
+
+// As for images: none is nothing to do; a stale handle is cleared, not freed.
+int32_t releasePicture(MVPicture** variable) {
+    if (variable == nullptr) return MV_ERR_PARAMETERS;
+    MVPicture* picture = std::exchange(*variable, nullptr);
+    if (picture == nullptr) return MV_OK;
+    if (!isPicture(picture)) return MV_ERR_INTERNAL;
+    dropReference(picture);
+    return MV_OK;
+}
+
+// ---- Clipboard ----
+
+// The one library-wide setting of this family.
+struct ClipboardSink {
+    MVClipboardSink call = nullptr;
+    void* context = nullptr;
+};
+ClipboardSink& clipboardSink() {
+    static ClipboardSink sink;
+    return sink;
+}
+
+// The sink borrows the picture for the call; the library's reference goes
+// when the call returns, whatever it returned.
+int32_t imageToClipboard(const MVImage* image, void* window) {
+    int32_t bytes = 0;
+    if (int32_t rc = checkPictureSource(image, bytes)) return rc;
+    const ClipboardSink sink = clipboardSink();
+    if (sink.call == nullptr) return MV_ERR_OTHER;
+    PictureReference picture(makePicture(image, bytes));
+    return sink.call(sink.context, window, picture.get()) == 0 ? MV_OK : MV_ERR_OTHER;
+}
+
+}  // namespace
+}  // namespace mv
+
+using namespace mv;
+
+extern "C" {
+
+MV_API int32_t MV_ImageTohDC(MVImage* image, MVRaster* dc, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return guarded([&] { return imageToRaster(image, dc, {x, y, width, height}); });
+}
+
+MV_API int32_t MV_ImageAreaTohDC(MVImage* image, MVRaster* dc, int32_t left, int32_t top, int32_t right,
+                                 int32_t bottom, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return guarded([&] { return imageAreaToRaster(image, dc, left, top, right, bottom, {x, y, width, height}); });
+}
+
+MV_API int32_t MV_ImageToPicture(MVImage* image, MVPicture** picture) {
+    return guarded([&] { return imageToPicture(image, picture); });
+}
+
+MV_API int32_t MV_ImageToClipboard(MVImage* image, void* window) {
+    return guarded([&] { return imageToClipboard(image, window); });
+}
+
+MV_API int32_t MV_SetClipboardSink(MVClipboardSink sink, void* context) {
+    return guarded([&] {
+        clipboardSink() = {sink, context};
+        return MV_OK;
+    });
+}
+
+MV_API int32_t MV_GetPictureRaster(MVPicture* picture, MVRaster* raster) {
+    return guarded([&] { return pictureRaster(picture, raster); });
+}
+
+MV_API int32_t MV_RetainPicture(MVPicture* picture) {
+    return guarded([&] { return retainPicture(picture); });
+}
+
+MV_API int32_t MV_ReleasePicture(MVPicture** picture) {
+    return guarded([&] { return releasePicture(picture); });
+}
+
+}  // extern "C"

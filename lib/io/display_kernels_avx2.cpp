@@ -1,0 +1,75 @@
+// display_kernels_avx2.cpp: the raster row kernels with AVX2 byte shuffles;
+// compiled with -mavx2 and called only when the processor has it.
+#include "display_kernels.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
+namespace mv {
+
+#if defined(__AVX2__)
+namespace {
+
+inline __m256i maskOf(const int8_t (&m)[32]) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m)); }
+inline void store(uint8_t* d, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v); }
+
+// Sixteen grey bytes, copied to both lanes, give two vectors of eight pixels
+// (the shuffle works within a lane, so each lane's mask picks its own pixels).
+void greyRowAvx2(const uint8_t* s, uint8_t* d, int32_t n) {
+    static const int8_t spread[2][32] = {
+        {0, 0, 0, -1, 1, 1, 1, -1, 2, 2, 2, -1, 3, 3, 3, -1,
+         4, 4, 4, -1, 5, 5, 5, -1, 6, 6, 6, -1, 7, 7, 7, -1},
+        {8, 8, 8, -1, 9, 9, 9, -1, 10, 10, 10, -1, 11, 11, 11, -1,
+         12, 12, 12, -1, 13, 13, 13, -1, 14, 14, 14, -1, 15, 15, 15, -1}};
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m256i m0 = maskOf(spread[0]), m1 = maskOf(spread[1]);
+    int32_t x = 0;
+    for (; x + 32 <= n; x += 32, s += 32, d += 128) {
+        const __m256i lo = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const __m256i hi = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16)));
+        store(d, _mm256_or_si256(_mm256_shuffle_epi8(lo, m0), alpha));
+        store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(lo, m1), alpha));
+        store(d + 64, _mm256_or_si256(_mm256_shuffle_epi8(hi, m0), alpha));
+        store(d + 96, _mm256_or_si256(_mm256_shuffle_epi8(hi, m1), alpha));
+    }
+    greyLoop(s, d, n - x);
+}
+
+// Eight three-byte pixels (24 bytes) per vector: a 32-byte load whose words
+// 0-2 go to the low lane and 3-5 to the high one, then one in-lane shuffle.
+// The load reads 8 bytes past the 24 it uses, so the loop stops while those
+// still belong to the row.
+template <bool Reverse>
+void threeRowAvx2(const uint8_t* s, uint8_t* d, int32_t n) {
+    static const int8_t straight[32] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                        0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+    static const int8_t reversed[32] = {2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1,
+                                        2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1};
+    const __m256i m = maskOf(Reverse ? reversed : straight);
+    const __m256i words = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 19 <= n; x += 16, s += 48, d += 64) {
+        const __m256i a = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), words);
+        const __m256i b =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 24)), words);
+        store(d, _mm256_or_si256(_mm256_shuffle_epi8(a, m), alpha));
+        store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(b, m), alpha));
+    }
+    if (Reverse)
+        reversedLoop(s, d, n - x);
+    else
+        tripleLoop(s, d, n - x);
+}
+
+const DisplayKernels kAvx2{greyRowAvx2, threeRowAvx2<false>, threeRowAvx2<true>};
+
+}  // namespace
+
+const DisplayKernels* avx2DisplayTable() { return &kAvx2; }
+#else
+const DisplayKernels* avx2DisplayTable() { return nullptr; }
+#endif
+
+}  // namespace mv
