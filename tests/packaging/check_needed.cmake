@@ -1,20 +1,16 @@
 # Fails when the shared library needs any shared object besides libjpeg, libpng
-# and the C and C++ runtime (with the sanitizer runtimes in sanitized builds).
+# and the C and C++ runtime.
 execute_process(COMMAND readelf -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "readelf failed on ${LIBRARY}")
 endif()
 set(allowed "^(libjpeg\\.so\\.[0-9]+|libpng16\\.so\\.[0-9]+|libc\\.so\\.6|libm\\.so\\.6|libstdc\\+\\+\\.so\\.6|libgcc_s\\.so\\.1|libpthread\\.so\\.0|libdl\\.so\\.2|ld-linux[-a-z0-9_]*\\.so\\.[0-9]+)$")
-set(sanitizer "^(libasan|libubsan|liblsan|libtsan)\\.so\\.[0-9]+$")
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" entries "${dynamic}")
 set(count 0)
 foreach(entry IN LISTS entries)
     string(REGEX REPLACE ".*\\[([^]]*)\\].*" "\\1" name "${entry}")
     math(EXPR count "${count} + 1")
     if(name MATCHES "${allowed}")
-        continue()
-    endif()
-    if(SANITIZED AND name MATCHES "${sanitizer}")
         continue()
     endif()
     message(FATAL_ERROR "unexpected NEEDED entry: ${name}")
