@@ -27,52 +27,80 @@ using LivePictures = LiveRecords<MVPicture>;
 
 // ---- Drawing ----
 
-// One raster line's worth of source pixels: plane 0 of column left + i' is at
-// line + offsets[i'], and the bytes of a raster pixel come from the planes at
-// planeOffsets (colour only).
+// How the pixels of one raster line are read from a source line.
+enum class LineKind {
+    Packed,        // consecutive pixels of a packed line, through a packed kernel
+    GatherGrey,    // any mono columns
+    GatherTriple,  // any columns of interleaved three-byte pixels
+    GatherColour,  // any columns and steps
+};
+
+// Column i' of the drawn part is at line + offsets[i'] (plane 0; for
+// GatherTriple the pixel's lowest byte); a raster pixel's bytes come from the
+// planes at planeOffsets (GatherColour).
 struct LinePlan {
+    LineKind kind = LineKind::GatherColour;
     std::vector<ptrdiff_t> offsets;
     ptrdiff_t planeOffsets[3] = {0, 0, 0};
-    // Columns are consecutive pixels of a packed line: the packed kernel takes
-    // them from `packedStart` bytes after the line's pixel (0) of plane 0.
     PackedRow packed = nullptr;
-    ptrdiff_t packedStart = 0;
+    bool reverse = false;
+    ptrdiff_t lastPixel = 0;  // GatherTriple: offset of the line's last pixel
 };
 
 LinePlan planLine(const MVImage* image, int32_t order, const SourceArea& from, int64_t w, int64_t i0,
                   int32_t n) {
     LinePlan plan;
+    // Interleaved three-byte pixels: in memory planes 0, 1, 2 (planeInc 1) or
+    // 2, 1, 0, so the lowest byte is plane 0 or plane 2.
+    const bool triple = image->planes == 3 && image->xInc == 3 && (image->planeInc == 1 || image->planeInc == -1);
+    const ptrdiff_t low = triple && image->planeInc < 0 ? -2 : 0;
     plan.offsets.resize(static_cast<size_t>(n));
     for (int32_t k = 0; k < n; ++k) {
         const int64_t column = from.left + (i0 + k) * from.width / w;
-        plan.offsets[static_cast<size_t>(k)] = static_cast<ptrdiff_t>(column * image->xInc);
+        plan.offsets[static_cast<size_t>(k)] = static_cast<ptrdiff_t>(column * image->xInc) + low;
     }
-    // Raster byte k shows plane 2 - k (BGRX) or plane k (RGBX).
-    if (image->planes == 3)
+    const DisplayKernels& kernels = displayKernels();
+    const bool oneToOne = from.width == w;  // then the columns are consecutive
+    if (image->planes == 1) {
+        plan.kind = oneToOne && image->xInc == 1 ? LineKind::Packed : LineKind::GatherGrey;
+        plan.packed = kernels.grey;
+    } else if (triple) {
+        // The raster's order is the memory order for planeInc -1 into BGRX
+        // and planeInc 1 into RGBX; otherwise the bytes are reversed.
+        plan.reverse = (image->planeInc == -1) != (order == MV_RASTER_BGRX);
+        plan.kind = oneToOne ? LineKind::Packed : LineKind::GatherTriple;
+        plan.packed = plan.reverse ? kernels.reversed : kernels.triple;
+        plan.lastPixel = static_cast<ptrdiff_t>(image->width - 1) * 3 + low;
+    } else {
+        // Raster byte k shows plane 2 - k (BGRX) or plane k (RGBX).
         for (int k = 0; k < 3; ++k)
             plan.planeOffsets[k] = static_cast<ptrdiff_t>(order == MV_RASTER_BGRX ? 2 - k : k) * image->planeInc;
-    if (from.width != w) return plan;
-    const DisplayKernels& kernels = displayKernels();
-    const ptrdiff_t first = plan.offsets.empty() ? 0 : plan.offsets.front();
-    if (image->planes == 1 && image->xInc == 1) {
-        plan.packed = kernels.grey;
-        plan.packedStart = first;
-    } else if (image->planes == 3 && image->xInc == 3 && (image->planeInc == 1 || image->planeInc == -1)) {
-        // In memory the pixel's bytes are planes 0, 1, 2 (planeInc 1) or 2, 1, 0.
-        const bool sameOrder = (image->planeInc == -1) == (order == MV_RASTER_BGRX);
-        plan.packed = sameOrder ? kernels.triple : kernels.reversed;
-        plan.packedStart = first + std::min<ptrdiff_t>(0, 2 * image->planeInc);
     }
     return plan;
 }
 
-void drawLine(const MVImage* image, const LinePlan& plan, const uint8_t* line, uint8_t* out, int32_t n) {
-    if (plan.packed != nullptr)
-        plan.packed(line + plan.packedStart, out, n);
-    else if (image->planes == 1)
-        gatherGreyRow(line, plan.offsets.data(), out, n);
-    else
-        gatherColourRow(line, plan.offsets.data(), plan.planeOffsets, out, n);
+constexpr int32_t kGatherPiece = 512;
+
+void drawLine(const LinePlan& plan, const uint8_t* line, uint8_t* out, int32_t n) {
+    switch (plan.kind) {
+        case LineKind::Packed: plan.packed(line + plan.offsets.front(), out, n); return;
+        case LineKind::GatherGrey:
+            // The grey bytes are gathered a piece at a time into a buffer
+            // that stays in the first-level cache, then spread by the kernel.
+            for (int32_t k = 0; k < n; k += kGatherPiece) {
+                const int32_t m = std::min(kGatherPiece, n - k);
+                uint8_t grey[kGatherPiece];
+                gatherBytesRow(line, plan.offsets.data() + k, grey, m);
+                plan.packed(grey, out + 4 * static_cast<ptrdiff_t>(k), m);
+            }
+            return;
+        case LineKind::GatherTriple:
+            gatherTripleRow(line, plan.offsets.data(), plan.lastPixel, plan.reverse, out, n);
+            return;
+        case LineKind::GatherColour:
+            gatherColourRow(line, plan.offsets.data(), plan.planeOffsets, out, n);
+            return;
+    }
 }
 
 }  // namespace
@@ -108,7 +136,7 @@ int32_t drawImage(const MVImage* image, const MVRaster* raster, SourceArea from,
         if (line == previous)
             std::memcpy(out, out - raster->stride, lineBytes);
         else
-            drawLine(image, plan, image->data + static_cast<ptrdiff_t>(line) * image->yInc, out, n);
+            drawLine(plan, image->data + static_cast<ptrdiff_t>(line) * image->yInc, out, n);
         previous = line;
     }
     return MV_OK;

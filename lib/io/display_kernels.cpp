@@ -4,33 +4,52 @@
 
 #include "frame/cpu.h"
 
+#include <bit>
 #include <cstring>
 
 namespace mv {
 namespace {
 
 void greyRow(const uint8_t* s, uint8_t* d, int32_t n) { greyLoop(s, d, n); }
-void tripleRow(const uint8_t* s, uint8_t* d, int32_t n) { tripleLoop(s, d, n); }
-void reversedRow(const uint8_t* s, uint8_t* d, int32_t n) { reversedLoop(s, d, n); }
+template <bool Reverse>
+void threeRow(const uint8_t* s, uint8_t* d, int32_t n) {
+    threeLoop<Reverse>(s, d, n);
+}
 
-// The pixel as one little-endian word: bytes b0, b1, b2, 255.
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A pixel as a word whose lowest byte is its first byte in memory: bytes
+// b0, b1, b2, 255.
 inline uint32_t quad(uint32_t b0, uint32_t b1, uint32_t b2) {
     return b0 | b1 << 8 | b2 << 16 | 0xFF000000u;
 }
 
 inline void storeQuad(uint8_t* d, uint32_t q) {
-    uint8_t bytes[4] = {static_cast<uint8_t>(q), static_cast<uint8_t>(q >> 8), static_cast<uint8_t>(q >> 16),
-                        static_cast<uint8_t>(q >> 24)};
-    std::memcpy(d, bytes, 4);
+    if constexpr (kLittleEndian) {
+        std::memcpy(d, &q, 4);
+    } else {
+        d[0] = static_cast<uint8_t>(q);
+        d[1] = static_cast<uint8_t>(q >> 8);
+        d[2] = static_cast<uint8_t>(q >> 16);
+        d[3] = static_cast<uint8_t>(q >> 24);
+    }
+}
+
+// The four bytes at s, first byte lowest.
+inline uint32_t loadQuad(const uint8_t* s) {
+    if constexpr (kLittleEndian) {
+        uint32_t w;
+        std::memcpy(&w, s, 4);
+        return w;
+    } else {
+        return uint32_t{s[0]} | uint32_t{s[1]} << 8 | uint32_t{s[2]} << 16 | uint32_t{s[3]} << 24;
+    }
 }
 
 }  // namespace
 
-void gatherGreyRow(const uint8_t* s, const ptrdiff_t* offsets, uint8_t* d, int32_t n) {
-    for (int32_t i = 0; i < n; ++i, d += 4) {
-        const uint32_t v = s[offsets[i]];
-        storeQuad(d, v * 0x010101u | 0xFF000000u);
-    }
+void gatherBytesRow(const uint8_t* s, const ptrdiff_t* offsets, uint8_t* d, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) d[i] = s[offsets[i]];
 }
 
 void gatherColourRow(const uint8_t* s, const ptrdiff_t* offsets, const ptrdiff_t planeOffsets[3],
@@ -44,8 +63,28 @@ void gatherColourRow(const uint8_t* s, const ptrdiff_t* offsets, const ptrdiff_t
     }
 }
 
+void gatherTripleRow(const uint8_t* s, const ptrdiff_t* offsets, ptrdiff_t lastPixel, bool reverse, uint8_t* d,
+                     int32_t n) {
+    if (reverse) {
+        for (int32_t i = 0; i < n; ++i, d += 4) {
+            const uint8_t* p = s + offsets[i];
+            if (offsets[i] < lastPixel) {
+                const uint32_t w = loadQuad(p);
+                storeQuad(d, (w & 0xFF) << 16 | (w & 0xFF00) | (w >> 16 & 0xFF) | 0xFF000000u);
+            } else {
+                storeQuad(d, quad(p[2], p[1], p[0]));
+            }
+        }
+    } else {
+        for (int32_t i = 0; i < n; ++i, d += 4) {
+            const uint8_t* p = s + offsets[i];
+            storeQuad(d, offsets[i] < lastPixel ? loadQuad(p) | 0xFF000000u : quad(p[0], p[1], p[2]));
+        }
+    }
+}
+
 const DisplayKernels& portableDisplayKernels() {
-    static const DisplayKernels kernels{greyRow, tripleRow, reversedRow};
+    static const DisplayKernels kernels{greyRow, threeRow<false>, threeRow<true>};
     return kernels;
 }
 

@@ -32,11 +32,17 @@ const DisplayKernels* ssse3DisplayTable();
 const DisplayKernels* avx2DisplayTable();
 
 // The gathering kernels read pixel i at s + offsets[i], for any steps:
-//   grey:   (v, v, v, 255) with v = s[offsets[i]]
+//   bytes:  d[i] = s[offsets[i]] (one byte a pixel, for the grey kernel)
 //   colour: byte k of the pixel from s[offsets[i] + planeOffsets[k]], then 255
-void gatherGreyRow(const uint8_t* s, const ptrdiff_t* offsets, uint8_t* d, int32_t n);
+void gatherBytesRow(const uint8_t* s, const ptrdiff_t* offsets, uint8_t* d, int32_t n);
 void gatherColourRow(const uint8_t* s, const ptrdiff_t* offsets, const ptrdiff_t planeOffsets[3],
                      uint8_t* d, int32_t n);
+// Interleaved three-byte pixels whose first byte is at s + offsets[i], drawn
+// as the triple or reversed kernel would draw them. Pixels before `lastPixel`
+// (the offset of the line's last pixel) are read as one four-byte word, which
+// stays inside the line because another pixel follows them.
+void gatherTripleRow(const uint8_t* s, const ptrdiff_t* offsets, ptrdiff_t lastPixel, bool reverse, uint8_t* d,
+                     int32_t n);
 
 // Tails and references, shared by every instruction set's file.
 namespace {
@@ -48,20 +54,13 @@ inline void greyLoop(const uint8_t* s, uint8_t* d, int32_t n) {
     }
 }
 
-inline void tripleLoop(const uint8_t* s, uint8_t* d, int32_t n) {
+// The three bytes in their order, or reversed.
+template <bool Reverse>
+inline void threeLoop(const uint8_t* s, uint8_t* d, int32_t n) {
     for (int32_t i = 0; i < n; ++i, s += 3, d += 4) {
-        d[0] = s[0];
+        d[0] = s[Reverse ? 2 : 0];
         d[1] = s[1];
-        d[2] = s[2];
-        d[3] = 255;
-    }
-}
-
-inline void reversedLoop(const uint8_t* s, uint8_t* d, int32_t n) {
-    for (int32_t i = 0; i < n; ++i, s += 3, d += 4) {
-        d[0] = s[2];
-        d[1] = s[1];
-        d[2] = s[0];
+        d[2] = s[Reverse ? 0 : 2];
         d[3] = 255;
     }
 }

@@ -57,10 +57,7 @@ void threeRowAvx2(const uint8_t* s, uint8_t* d, int32_t n) {
         store(d, _mm256_or_si256(_mm256_shuffle_epi8(a, m), alpha));
         store(d + 32, _mm256_or_si256(_mm256_shuffle_epi8(b, m), alpha));
     }
-    if (Reverse)
-        reversedLoop(s, d, n - x);
-    else
-        tripleLoop(s, d, n - x);
+    threeLoop<Reverse>(s, d, n - x);
 }
 
 const DisplayKernels kAvx2{greyRowAvx2, threeRowAvx2<false>, threeRowAvx2<true>};

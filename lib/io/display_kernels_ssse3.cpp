@@ -53,10 +53,7 @@ void threeRowSsse3(const uint8_t* s, uint8_t* d, int32_t n) {
         store(d + 32, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), m), alpha));
         store(d + 48, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), m), alpha));
     }
-    if (Reverse)
-        reversedLoop(s, d, n - x);
-    else
-        tripleLoop(s, d, n - x);
+    threeLoop<Reverse>(s, d, n - x);
 }
 
 const DisplayKernels kSsse3{greyRowSsse3, threeRowSsse3<false>, threeRowSsse3<true>};
