@@ -198,10 +198,12 @@ MVRaster rasterOf(MVPicture* picture) {
     return {picture->pixels.get(), picture->width, picture->height, 4 * picture->width, MV_RASTER_BGRX};
 }
 
-// The checks of an image that becomes a picture: CheckImage, then the plane
-// count, then a size whose stride and pixel bytes fit 32 bits.
-int32_t checkPictureSource(const MVImage* image, int32_t& bytes) {
+// The checks of an image that becomes a picture: CheckImage, then (when a
+// variable is to receive it) the variable, then the plane count, then a size
+// whose stride and pixel bytes fit 32 bits.
+int32_t checkPictureSource(const MVImage* image, bool variableGiven, int32_t& bytes) {
     if (int32_t rc = CheckImage(image)) return rc;
+    if (!variableGiven) return MV_ERR_PARAMETERS;
     if (image->planes != 1 && image->planes != 3) return MV_ERR_DIMENSIONS;
     int32_t stride = 0;
     if (image->width < 0 || image->height < 0 || !checkedMul(4, image->width, stride) ||
@@ -224,8 +226,7 @@ MVPicture* makePicture(const MVImage* image, int32_t bytes) {
 
 int32_t imageToPicture(const MVImage* image, MVPicture** variable) {
     int32_t bytes = 0;
-    if (int32_t rc = checkPictureSource(image, bytes)) return rc;
-    if (variable == nullptr) return MV_ERR_PARAMETERS;
+    if (int32_t rc = checkPictureSource(image, variable != nullptr, bytes)) return rc;
     *variable = makePicture(image, bytes);
     return MV_OK;
 }
@@ -271,7 +272,7 @@ ClipboardSink& clipboardSink() {
 // when the call returns, whatever it returned.
 int32_t imageToClipboard(const MVImage* image, void* window) {
     int32_t bytes = 0;
-    if (int32_t rc = checkPictureSource(image, bytes)) return rc;
+    if (int32_t rc = checkPictureSource(image, true, bytes)) return rc;
     const ClipboardSink sink = clipboardSink();
     if (sink.call == nullptr) return MV_ERR_OTHER;
     PictureReference picture(makePicture(image, bytes));

@@ -347,6 +347,7 @@ TEST(Display, PictureCodesInOrder) {
         {"unregistered image", &foreign, true, MV_ERR_INTERNAL},
         {"image without pixels", empty.get(), true, MV_ERR_PARAMETERS},
         {"none variable", mono.get(), false, MV_ERR_PARAMETERS},
+        {"none variable before the plane count", two.image.get(), false, MV_ERR_PARAMETERS},
         {"two planes", two.image.get(), true, MV_ERR_DIMENSIONS},
         {"four planes", four.image.get(), true, MV_ERR_DIMENSIONS},
         {"stride beyond 32 bits", wideLine.image.get(), true, MV_ERR_DIMENSIONS},
