@@ -27,6 +27,27 @@ using LivePictures = LiveRecords<MVPicture>;
 
 // ---- Drawing ----
 
+// Walks start + floor(i * count / extent) for i = first, first + 1, ...
+// without a division a step (count, extent > 0; all products fit 64 bits).
+class SampleWalk {
+public:
+    SampleWalk(int64_t start, int64_t count, int64_t extent, int64_t first)
+        : value_(start + first * count / extent), rest_(first * count % extent), whole_(count / extent),
+          part_(count % extent), extent_(extent) {}
+    int64_t value() const { return value_; }
+    void next() {
+        value_ += whole_;
+        rest_ += part_;
+        if (rest_ >= extent_) {
+            ++value_;
+            rest_ -= extent_;
+        }
+    }
+
+private:
+    int64_t value_, rest_, whole_, part_, extent_;
+};
+
 // How the pixels of one raster line are read from a source line.
 enum class LineKind {
     Packed,        // consecutive pixels of a packed line, through a packed kernel
@@ -48,18 +69,16 @@ struct LinePlan {
 };
 
 LinePlan planLine(const MVImage* image, int32_t order, const SourceArea& from, int64_t w, int64_t i0,
-                  int32_t n) {
+                  int32_t n, const PackedKernels& kernels) {
     LinePlan plan;
     // Interleaved three-byte pixels: in memory planes 0, 1, 2 (planeInc 1) or
     // 2, 1, 0, so the lowest byte is plane 0 or plane 2.
     const bool triple = image->planes == 3 && image->xInc == 3 && (image->planeInc == 1 || image->planeInc == -1);
     const ptrdiff_t low = triple && image->planeInc < 0 ? -2 : 0;
     plan.offsets.resize(static_cast<size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-        const int64_t column = from.left + (i0 + k) * from.width / w;
-        plan.offsets[static_cast<size_t>(k)] = static_cast<ptrdiff_t>(column * image->xInc) + low;
-    }
-    const DisplayKernels& kernels = displayKernels();
+    SampleWalk column(from.left, from.width, w, i0);
+    for (int32_t k = 0; k < n; ++k, column.next())
+        plan.offsets[static_cast<size_t>(k)] = static_cast<ptrdiff_t>(column.value() * image->xInc) + low;
     const bool oneToOne = from.width == w;  // then the columns are consecutive
     if (image->planes == 1) {
         plan.kind = oneToOne && image->xInc == 1 ? LineKind::Packed : LineKind::GatherGrey;
@@ -80,6 +99,7 @@ LinePlan planLine(const MVImage* image, int32_t order, const SourceArea& from, i
 }
 
 constexpr int32_t kGatherPiece = 512;
+constexpr int64_t kStreamBytes = int64_t{16} << 20;
 
 void drawLine(const LinePlan& plan, const uint8_t* line, uint8_t* out, int32_t n) {
     switch (plan.kind) {
@@ -124,21 +144,29 @@ int32_t drawImage(const MVImage* image, const MVRaster* raster, SourceArea from,
     const int64_t j0 = std::max<int64_t>(0, -y), j1 = std::min<int64_t>(h, raster->height - y);
     if (i0 >= i1 || j0 >= j1) return MV_OK;
     const auto n = static_cast<int32_t>(i1 - i0);
-    const LinePlan plan = planLine(image, raster->order, from, w, i0, n);
     const size_t lineBytes = static_cast<size_t>(n) * 4;
+    // Results far larger than the caches are written around them, by the
+    // packed kernels only (each line is then drawn, never copied from the
+    // line above, which would have to come back from memory).
+    const DisplayKernels& kernels = displayKernels();
+    const bool stream = from.width == w && static_cast<int64_t>(lineBytes) * (j1 - j0) >= kStreamBytes;
+    const LinePlan plan = planLine(image, raster->order, from, w, i0, n, stream ? kernels.streamed : kernels.cached);
+    const bool copyRepeats = !(stream && plan.kind == LineKind::Packed);
     int64_t previous = -1;
-    for (int64_t j = j0; j < j1; ++j) {
+    SampleWalk source(from.top, from.height, h, j0);
+    for (int64_t j = j0; j < j1; ++j, source.next()) {
         uint8_t* out = raster->pixels + static_cast<ptrdiff_t>(y + j) * raster->stride +
                        static_cast<ptrdiff_t>(x + i0) * 4;
-        const int64_t line = from.top + j * from.height / h;
+        const int64_t line = source.value();
         // A line that shows the same source line as the one above is a copy of
         // it (the stride is at least the drawn width, so the two never overlap).
-        if (line == previous)
+        if (line == previous && copyRepeats)
             std::memcpy(out, out - raster->stride, lineBytes);
         else
             drawLine(plan, image->data + static_cast<ptrdiff_t>(line) * image->yInc, out, n);
         previous = line;
     }
+    if (stream) kernels.finish();
     return MV_OK;
 }
 

@@ -84,7 +84,8 @@ void gatherTripleRow(const uint8_t* s, const ptrdiff_t* offsets, ptrdiff_t lastP
 }
 
 const DisplayKernels& portableDisplayKernels() {
-    static const DisplayKernels kernels{greyRow, threeRow<false>, threeRow<true>};
+    static const PackedKernels rows{greyRow, threeRow<false>, threeRow<true>};
+    static const DisplayKernels kernels{rows, rows, [] {}};
     return kernels;
 }
 

@@ -14,10 +14,18 @@ namespace mv {
 //   reversed: s[3i], s[3i+1], s[3i+2] -> (s[3i+2], s[3i+1], s[3i], 255)
 using PackedRow = void (*)(const uint8_t* s, uint8_t* d, int32_t n);
 
-struct DisplayKernels {
+struct PackedKernels {
     PackedRow grey;
     PackedRow triple;
     PackedRow reversed;
+};
+
+struct DisplayKernels {
+    PackedKernels cached;
+    // The same bytes written around the caches, for results too large to stay
+    // in them; `finish` orders those writes before the draw returns.
+    PackedKernels streamed;
+    void (*finish)();
 };
 
 // The kernels for this CPU, chosen once; the portable versions are the reference.

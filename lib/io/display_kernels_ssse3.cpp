@@ -56,7 +56,8 @@ void threeRowSsse3(const uint8_t* s, uint8_t* d, int32_t n) {
     threeLoop<Reverse>(s, d, n - x);
 }
 
-const DisplayKernels kSsse3{greyRowSsse3, threeRowSsse3<false>, threeRowSsse3<true>};
+const PackedKernels kRows{greyRowSsse3, threeRowSsse3<false>, threeRowSsse3<true>};
+const DisplayKernels kSsse3{kRows, kRows, [] {}};
 
 }  // namespace
 

@@ -203,6 +203,19 @@ TEST(Display, WideImagesMatchTheRule) {
     }
 }
 
+// Results of 16 MiB and more are written around the caches, each line drawn
+// anew even where it repeats the one above.
+TEST(Display, LargeResultsMatchTheRule) {
+    for (int32_t planes : {1, 3}) {
+        SCOPED_TRACE(std::to_string(planes) + " planes");
+        Image image = mvtest::randomImage(1024, 16, planes, 12);
+        Raster raster = makeRaster(1026, 4097, 0, MV_RASTER_RGBX);
+        const auto expected = referenceDraw(image.get(), raster, {0, 0, 1024, 16}, 1, 1, 1024, 4096);
+        ASSERT_EQ(MV_ImageTohDC(image.get(), &raster.raster, 1, 1, 1024, 4096), MV_OK);
+        EXPECT_EQ(raster.memory, expected);
+    }
+}
+
 // ---- Result codes, in the order of the checks ----
 
 // A wrapped image of any plane count over a buffer of its own.
