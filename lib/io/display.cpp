@@ -98,6 +98,11 @@ LinePlan planLine(const MVImage* image, int32_t order, const SourceArea& from, i
     return plan;
 }
 
+// Asks for the cache lines of line[low] ... line[high + 3] (a hint only).
+void prefetchSpan(const uint8_t* line, ptrdiff_t low, ptrdiff_t high) {
+    for (ptrdiff_t o = low; o <= high + 3; o += 64) __builtin_prefetch(line + o);
+}
+
 constexpr int32_t kGatherPiece = 512;
 constexpr int64_t kStreamBytes = int64_t{16} << 20;
 
@@ -153,11 +158,16 @@ int32_t drawImage(const MVImage* image, const MVRaster* raster, SourceArea from,
     const LinePlan plan = planLine(image, raster->order, from, w, i0, n, stream ? kernels.streamed : kernels.cached);
     const bool copyRepeats = !(stream && plan.kind == LineKind::Packed);
     int64_t previous = -1;
-    SampleWalk source(from.top, from.height, h, j0);
-    for (int64_t j = j0; j < j1; ++j, source.next()) {
+    SampleWalk source(from.top, from.height, h, j0), ahead(from.top, from.height, h, j0 + 1);
+    const auto [spanLow, spanHigh] = std::minmax(plan.offsets.front(), plan.offsets.back());
+    for (int64_t j = j0; j < j1; ++j, source.next(), ahead.next()) {
         uint8_t* out = raster->pixels + static_cast<ptrdiff_t>(y + j) * raster->stride +
                        static_cast<ptrdiff_t>(x + i0) * 4;
         const int64_t line = source.value();
+        // The source line after this one is fetched while this one is drawn:
+        // lines far apart in memory defeat the processor's own prefetching.
+        if (j + 1 < j1 && ahead.value() != line)
+            prefetchSpan(image->data + static_cast<ptrdiff_t>(ahead.value()) * image->yInc, spanLow, spanHigh);
         // A line that shows the same source line as the one above is a copy of
         // it (the stride is at least the drawn width, so the two never overlap).
         if (line == previous && copyRepeats)
