@@ -293,6 +293,18 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Counts plane 0 over the elliptical ring inside a rectangle (thickness in rows) into hist[256]. */
+MV_API int32_t MV_HistogramAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t thickness, int32_t *hist);
+/* Ring histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t thickness,
+                                       int32_t leftTailPercentage, int32_t rightTailPercentage,
+                                       int32_t *leftTail, int32_t *rightTail, int32_t *mean,
+                                       int32_t *median, int32_t *energy);
+/* Spread (90 % point - 10 % point) of the Sobel magnitude bytes on the elliptical ring. */
+MV_API int32_t MV_AnnularContrast(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, int32_t thickness, int32_t *contrast);
 /* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
 MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
