@@ -311,6 +311,13 @@ MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t t
 /* Profile of the rectangle's row means, as MV_ProjectH. */
 MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
+/* First edge along a row whose contrast over separation exceeds minContrast; outputs unchanged when none. */
+MV_API int32_t MV_FindEdge(MVImage *src, int32_t row, int32_t startX, int32_t endX,
+                           int32_t minContrast, int32_t separation, int32_t *position,
+                           int32_t *contrast);
+/* Plane-0 grey level at the strongest Sobel magnitude byte of the rectangle (128 and 2 when none). */
+MV_API int32_t MV_FindThreshold(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t *threshold);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
