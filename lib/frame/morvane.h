@@ -305,6 +305,15 @@ MV_API int32_t MV_HistogramInfoAnnulus(MVImage *src, int32_t left, int32_t top, 
 /* Spread (90 % point - 10 % point) of the Sobel magnitude bytes on the elliptical ring. */
 MV_API int32_t MV_AnnularContrast(MVImage *src, int32_t left, int32_t top, int32_t right,
                                   int32_t bottom, int32_t thickness, int32_t *contrast);
+/* Shift of the first rows' largest cyclic correlation, and its ratio to the smallest. */
+MV_API int32_t MV_LinearCorrelation(MVImage *first, MVImage *second, int32_t *bestShift,
+                                    double *ratio);
+/* Shift of the plane-0 histograms' largest cross-correlation, in degrees (x 360 / 256). */
+MV_API int32_t MV_Correlate1(MVImage *first, MVImage *second, double *result);
+/* Shift of the first rows' largest cyclic correlation as (shift x 360) div width (second at most 1500 wide). */
+MV_API int32_t MV_Correlate3(MVImage *first, MVImage *second, double *result);
+/* Index of the band of bandHeight rows with the largest column-sum contrast (the last band not scored). */
+MV_API int32_t MV_AutoBand(MVImage *src, int32_t bandHeight, int32_t *bandIndex);
 /* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
 MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);

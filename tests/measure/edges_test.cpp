@@ -104,14 +104,6 @@ TEST(FindEdge, RefusedArgumentsWriteNothing) {
 
 // ---- Threshold at the strongest gradient ----
 
-// The stored Sobel byte of plane 0 at (x, y).
-int sobelByte(const MVImage* image, int32_t x, int32_t y) {
-    auto P = [&](int32_t dx, int32_t dy) { return pixelOf(image, x + dx, y + dy); };
-    const int gx = (P(-1, -1) + 2 * P(-1, 0) + P(-1, 1)) - (P(1, -1) + 2 * P(1, 0) + P(1, 1));
-    const int gy = (P(-1, -1) + 2 * P(0, -1) + P(1, -1)) - (P(-1, 1) + 2 * P(0, 1) + P(1, 1));
-    return ((std::abs(gx) + std::abs(gy)) / 4) & 0xFF;
-}
-
 struct Threshold {
     int32_t rc, threshold;
     bool operator==(const Threshold&) const = default;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -22,6 +23,14 @@ using Histogram = std::array<int32_t, 256>;
 // Byte of pixel (x, y) of plane p.
 inline int pixelOf(const MVImage* image, int64_t x, int64_t y, int32_t p = 0) {
     return image->data[y * image->yInc + x * image->xInc + ptrdiff_t{p} * image->planeInc];
+}
+
+// The stored Sobel byte of plane 0 at (x, y): (|Gx| + |Gy|) / 4, low 8 bits.
+inline int sobelByte(const MVImage* image, int32_t x, int32_t y) {
+    auto P = [&](int32_t dx, int32_t dy) { return pixelOf(image, x + dx, y + dy); };
+    const int gx = (P(-1, -1) + 2 * P(-1, 0) + P(-1, 1)) - (P(1, -1) + 2 * P(1, 0) + P(1, 1));
+    const int gy = (P(-1, -1) + 2 * P(0, -1) + P(1, -1)) - (P(-1, 1) + 2 * P(0, 1) + P(1, 1));
+    return ((std::abs(gx) + std::abs(gy)) / 4) & 0xFF;
 }
 
 // Histogram of plane 0 over the pixels of the inclusive rectangle for which

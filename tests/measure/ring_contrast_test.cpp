@@ -15,14 +15,6 @@ using namespace measuretest;
 using mvtest::Image;
 using mvtest::makeImage;
 
-// (|gx| + |gy|) div 4, kept to its low 8 bits, from the neighbours of plane 0.
-int magnitudeByte(const MVImage* image, int32_t x, int32_t y) {
-    auto P = [&](int32_t dx, int32_t dy) { return pixelOf(image, x + dx, y + dy); };
-    const int gx = 2 * (P(-1, 0) - P(1, 0)) + P(-1, -1) + P(-1, 1) - P(1, -1) - P(1, 1);
-    const int gy = 2 * (P(0, -1) - P(0, 1)) + P(-1, -1) + P(1, -1) - P(-1, 1) - P(1, 1);
-    return ((std::abs(gx) + std::abs(gy)) / 4) % 256;
-}
-
 // The contrast from its definition: the ring without column width - 1, the
 // first bin reaching n div 10, then the first later bin reaching 9n div 10.
 int32_t referenceContrast(const MVImage* image, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -31,7 +23,7 @@ int32_t referenceContrast(const MVImage* image, int32_t left, int32_t top, int32
     Histogram h{};
     for (int32_t y = 0; y < image->height; ++y)
         for (int32_t x = 0; x < image->width - 1; ++x)
-            if (mask[static_cast<size_t>(y * image->width + x)]) ++h[static_cast<size_t>(magnitudeByte(image, x, y))];
+            if (mask[static_cast<size_t>(y * image->width + x)]) ++h[static_cast<size_t>(sobelByte(image, x, y))];
     int64_t n = 0;
     for (int32_t c : h) n += c;
     int32_t low = 127, high = 128;
