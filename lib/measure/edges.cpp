@@ -2,6 +2,7 @@
 // steepest step, and the grey level at the strongest gradient of a rectangle.
 #include "filter/sobel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -63,6 +64,40 @@ int32_t findEdge(const MVImage* src, int32_t row, int32_t startX, int32_t endX, 
     return MV_OK;
 }
 
+// Calls fn(y, m) with the uncut Sobel magnitudes m[0 ... x1 - x0) of rows
+// y = y0 ... y1 of a plane, columns x0 <= x < x1 (neighbourhoods inside the
+// plane). A plane whose pixels are not adjacent is first gathered a band of
+// rows at a time into packed lines, so each line is gathered once, not three
+// times.
+template <class Fn>
+void forEachMagnitudeRow(const PlaneView& v, int32_t y0, int32_t y1, int32_t x0, int32_t x1, Fn&& fn) {
+    constexpr int32_t kBand = 16;
+    const int32_t n = x1 - x0;
+    std::vector<uint16_t> magnitudes(static_cast<size_t>(n));
+    if (v.xStep == 1) {
+        for (int32_t y = y0; y <= y1; ++y) {
+            sobelMagnitudeRow(v, y, x0, x1, magnitudes.data());
+            fn(y, magnitudes.data());
+        }
+        return;
+    }
+    const int32_t stride = n + 2;
+    std::vector<uint8_t> lines(static_cast<size_t>(stride) * (kBand + 2));
+    for (int32_t y = y0; y <= y1; y += kBand) {
+        const int32_t rows = std::min(kBand, y1 - y + 1);
+        for (int32_t r = 0; r < rows + 2; ++r) {
+            const uint8_t* s = v.at(x0 - 1, y - 1 + r);
+            uint8_t* d = lines.data() + static_cast<ptrdiff_t>(r) * stride;
+            for (int32_t x = 0; x < stride; ++x) d[x] = s[static_cast<ptrdiff_t>(x) * v.xStep];
+        }
+        const PlaneView band{lines.data(), 1, stride, stride, rows + 2};
+        for (int32_t r = 1; r <= rows; ++r) {
+            sobelMagnitudeRow(band, r, 1, n + 1, magnitudes.data());
+            fn(y + r - 1, magnitudes.data());
+        }
+    }
+}
+
 // Rows top + 1 ... bottom - 2 and columns left + 1 ... right - 2 of the Sobel
 // magnitude bytes of plane 0, computed row by row; the first largest wins.
 int32_t findThreshold(const MVImage* src, int32_t left, int32_t top, int32_t right, int32_t bottom,
@@ -73,20 +108,20 @@ int32_t findThreshold(const MVImage* src, int32_t left, int32_t top, int32_t rig
     const PlaneView v = planeView(src, 0);
     const int32_t x0 = left + 1, x1 = right - 1;  // columns x0 <= x < x1
     int32_t best = 0, bestX = 0, bestY = 0;
-    if (x0 < x1) {
-        std::vector<uint16_t> magnitudes(static_cast<size_t>(x1 - x0));
-        for (int32_t y = top + 1; y <= bottom - 2; ++y) {
-            sobelMagnitudeRow(v, y, x0, x1, magnitudes.data());
-            for (int32_t i = 0; i < x1 - x0; ++i) {
-                const int32_t stored = magnitudes[static_cast<size_t>(i)] & 0xFF;
-                if (stored > best) {
-                    best = stored;
-                    bestX = x0 + i;
-                    bestY = y;
-                }
-            }
-        }
-    }
+    if (x0 < x1 && top + 1 <= bottom - 2)
+        forEachMagnitudeRow(v, top + 1, bottom - 2, x0, x1, [&](int32_t y, const uint16_t* m) {
+            // The row's largest byte first (a plain reduction), then, only
+            // when it beats the best so far, its first position.
+            const int32_t n = x1 - x0;
+            uint16_t rowBest = 0;
+            for (int32_t i = 0; i < n; ++i) rowBest = std::max<uint16_t>(rowBest, m[i] & 0xFF);
+            if (rowBest <= best) return;
+            int32_t i = 0;
+            while ((m[i] & 0xFF) != rowBest) ++i;
+            best = rowBest;
+            bestX = x0 + i;
+            bestY = y;
+        });
     if (best == 0) {
         *threshold = 128;
         return MV_ERR_PARAMETERS;

@@ -188,6 +188,7 @@ TEST(FindThreshold, MatchesTheRasterSearchOnEveryLayout) {
         {"whole mono image", 37, 21, 1, 0, 0, 36, 20},
         {"colour rectangle at the far corner", 37, 21, 3, 20, 9, 36, 20},
         {"wide line of 641", 641, 6, 1, 0, 0, 640, 5},
+        {"colour over several bands of rows", 30, 41, 3, 1, 2, 28, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
