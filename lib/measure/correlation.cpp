@@ -140,13 +140,11 @@ int32_t correlate1(const MVImage* first, const MVImage* second, double* result) 
     return MV_OK;
 }
 
-int32_t autoBand(const MVImage* src, int32_t bandHeight, int32_t* bandIndex) {
-    if (int32_t rc = CheckImage(src)) return rc;
-    if (bandIndex == nullptr) return MV_ERR_PARAMETERS;
-    if (bandHeight == 0) return MV_ERR_INTERNAL;
-    const PlaneView v = planeView(src, 0);
+// Column sums of plane 0 band by band; Acc holds the sum of a band's column.
+template <class Acc>
+int32_t bestBand(const PlaneView& v, int32_t bandHeight) {
     const int32_t w = std::max(v.width, 0);
-    std::vector<int64_t> columns(static_cast<size_t>(w), 0);
+    std::vector<Acc> columns(static_cast<size_t>(w), 0);
     int64_t best = 0;
     int32_t index = 0, lastBand = 0;
     for (int32_t y = 0; y < v.height; ++y) {
@@ -155,18 +153,32 @@ int32_t autoBand(const MVImage* src, int32_t bandHeight, int32_t* bandIndex) {
             // Row y starts a new band: score the one just completed. The last
             // band of the image is never scored.
             int64_t score = 0;
-            for (int32_t j = 0; j + 1 < w; ++j) score += std::llabs(columns[j] - columns[j + 1]);
+            for (int32_t j = 0; j + 1 < w; ++j)
+                score += std::llabs(static_cast<int64_t>(columns[j]) - static_cast<int64_t>(columns[j + 1]));
             if (score > best) {
                 best = score;
                 index = band - 1;
             }
-            std::fill(columns.begin(), columns.end(), 0);
+            std::fill(columns.begin(), columns.end(), Acc{0});
             lastBand = band;
         }
         const uint8_t* row = v.row(y);
-        for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += row[x * v.xStep];
+        if (v.xStep == 1)
+            for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += row[x];
+        else
+            for (int32_t x = 0; x < w; ++x) columns[static_cast<size_t>(x)] += row[x * v.xStep];
     }
-    *bandIndex = index;
+    return index;
+}
+
+int32_t autoBand(const MVImage* src, int32_t bandHeight, int32_t* bandIndex) {
+    if (int32_t rc = CheckImage(src)) return rc;
+    if (bandIndex == nullptr) return MV_ERR_PARAMETERS;
+    if (bandHeight == 0) return MV_ERR_INTERNAL;
+    // A band's column fits 32 bits while its rows of 255 do: 2^32 - 1 = 255 x 16843009.
+    const PlaneView v = planeView(src, 0);
+    *bandIndex = std::abs(int64_t{bandHeight}) <= 16843009 ? bestBand<uint32_t>(v, bandHeight)
+                                                           : bestBand<uint64_t>(v, bandHeight);
     return MV_OK;
 }
 
