@@ -1,6 +1,6 @@
-// histogram.cpp: grey-level histograms of plane 0 over rectangles and
-// inscribed ellipses, their statistics (tails, mean, median, energy), and the
-// combined rectangle operation that other families threshold with.
+// histogram.cpp: grey-level histograms of plane 0 over rectangles, inscribed
+// ellipses and elliptical rings, their statistics (tails, mean, median,
+// energy), and the combined rectangle operation other families threshold with.
 #include "histogram.h"
 
 #include "geometry/ellipse_walk.h"
