@@ -2,6 +2,7 @@
 // window centres and the local contrast against those means.
 #include "filter/smoothing.h"
 
+#include "filter/neighbourhood.h"
 #include "geometry/affine.h"
 #include "geometry/shrink_expand.h"
 
@@ -223,8 +224,7 @@ MV_API int32_t MV_SmoothedImage(MVImage* src, MVImage** dest, int32_t left, int3
         const bool heldNone = dest != nullptr && *dest == nullptr;
         if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
         MVImage* probe = *dest;
-        if (probe->data == nullptr)
-            if (int32_t rc = allocateImage(probe, src->width, src->height, src->planes)) return rc;
+        if (int32_t rc = allocateIfEmpty(probe, src, src->planes)) return rc;
         if (int32_t rc = checkMeanGrid(src, left, top, right, bottom, XStep, YStep)) return rc;
         if (probe->width != src->width || probe->height != src->height) return MV_ERR_DIMENSIONS;
         if (probe->planes != 1 && probe->planes != 3) return MV_ERR_DIMENSIONS;
@@ -243,13 +243,8 @@ MV_API int32_t MV_SmoothedImage(MVImage* src, MVImage** dest, int32_t left, int3
 MV_API int32_t MV_LocalContrast(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep, int32_t YStep) {
     return guarded([&] {
-        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
-        MVImage* dst = *dest;
-        if (dst->data == nullptr)
-            if (int32_t rc = allocateImage(dst, src->width, src->height, src->planes)) return rc;
-        if (int32_t rc = NormaliseRoi(src, left, top, right, bottom)) return rc;
-        if (!sameShape(dst, src)) return MV_ERR_DIMENSIONS;
-        return localContrast(src, dst, left, top, right, bottom, XSize, YSize, XStep, YStep);
+        if (int32_t rc = checkRectangleFirst(src, dest, left, top, right, bottom)) return rc;
+        return localContrast(src, *dest, left, top, right, bottom, XSize, YSize, XStep, YStep);
     });
 }
 
