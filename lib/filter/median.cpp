@@ -3,19 +3,20 @@
 #include "filter/nonlinear.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace mv {
 namespace {
 
-// Medians of the windows whose top-left pixels are columns 0 .. n - 1 of line
-// a (b and c below it hold n + 2 bytes each): each column is sorted first, and
-// the median of nine is the median of the largest low, the middle middle and
-// the smallest high of three columns.
+// Medians of the windows whose top-left bytes are 0 .. n - 1 of line a, with
+// neighbours s bytes apart (b and c below it, n + 2s bytes each): each column
+// is sorted first, and the median of nine is the median of the largest low,
+// the middle middle and the smallest high of three columns.
 void medianLoop(const uint8_t* __restrict a, const uint8_t* __restrict b, const uint8_t* __restrict c,
-                int32_t n, uint8_t* __restrict lows, uint8_t* __restrict mids, uint8_t* __restrict highs,
-                uint8_t* __restrict out) {
-    for (int32_t i = 0; i < n + 2; ++i) {
+                ptrdiff_t s, int32_t n, uint8_t* __restrict lows, uint8_t* __restrict mids,
+                uint8_t* __restrict highs, uint8_t* __restrict out) {
+    for (ptrdiff_t i = 0; i < n + 2 * s; ++i) {
         const uint8_t x = a[i], y = b[i], z = c[i];
         const uint8_t lo = std::min(x, y), hi = std::max(x, y);
         lows[i] = std::min(lo, z);
@@ -23,11 +24,40 @@ void medianLoop(const uint8_t* __restrict a, const uint8_t* __restrict b, const 
         mids[i] = std::max(lo, std::min(hi, z));
     }
     for (int32_t i = 0; i < n; ++i) {
-        const uint8_t lo = std::max({lows[i], lows[i + 1], lows[i + 2]});
-        const uint8_t hi = std::min({highs[i], highs[i + 1], highs[i + 2]});
-        const uint8_t m0 = mids[i], m1 = mids[i + 1], m2 = mids[i + 2];
+        const uint8_t lo = std::max({lows[i], lows[i + s], lows[i + 2 * s]});
+        const uint8_t hi = std::min({highs[i], highs[i + s], highs[i + 2 * s]});
+        const uint8_t m0 = mids[i], m1 = mids[i + s], m2 = mids[i + 2 * s];
         const uint8_t mid = std::max(std::min(m0, m1), std::min(std::max(m0, m1), m2));
         out[i] = std::max(std::min(lo, mid), std::min(std::max(lo, mid), hi));
+    }
+}
+
+// The filter over lines of w pixels of s interleaved planes (one plane: s = 1):
+// line(y, k) gives line y in contiguous bytes (k = 0, 1, 2 tell apart the
+// three lines that are needed at once), write(y, bytes) stores line y.
+template <class Line, class Write>
+void medianLines(int32_t w, int32_t h, int32_t s, Line line, Write write) {
+    const auto bytes = static_cast<size_t>(w) * s;
+    std::vector<uint8_t> sorted(3 * bytes), previous(bytes), current(bytes), out(bytes);
+    // Line y of the first pass: medians of the windows starting there, the
+    // original bytes from column w - 2 on and on the last two lines. It needs
+    // lines y .. y + 2 only, none of them written yet.
+    auto firstPass = [&](int32_t y, uint8_t* to) {
+        const uint8_t* a = line(y, 0);
+        if (y > h - 3 || w < 3) return static_cast<void>(std::copy(a, a + bytes, to));
+        const size_t medians = static_cast<size_t>(w - 2) * s;
+        medianLoop(a, line(y + 1, 1), line(y + 2, 2), s, static_cast<int32_t>(medians), sorted.data(),
+                   sorted.data() + bytes, sorted.data() + 2 * bytes, to);
+        std::copy(a + medians, a + bytes, to + medians);
+    };
+    firstPass(0, previous.data());
+    write(0, previous.data());
+    for (int32_t y = 1; y < h; ++y) {
+        firstPass(y, current.data());
+        std::copy(current.begin(), current.begin() + s, out.begin());
+        std::copy(previous.begin(), previous.end() - s, out.begin() + s);
+        write(y, out.data());
+        std::swap(previous, current);
     }
 }
 
@@ -35,41 +65,29 @@ void medianLoop(const uint8_t* __restrict a, const uint8_t* __restrict b, const 
 
 int32_t medianFilter(MVImage* image) {
     const int32_t w = image->width, h = image->height;
-    if (w <= 0 || h <= 0) return MV_OK;
-    const auto n = static_cast<size_t>(w);
-    // Line y of the first pass: medians of the windows starting there, the
-    // original bytes from column w - 2 on and on the last two lines.
-    std::vector<uint8_t> lines(3 * n), sorted(3 * n), previous(n), current(n), out(n);
+    if (w <= 0 || h <= 0 || image->planes <= 0) return MV_OK;
+    const int64_t lineBytes = int64_t{w} * image->planes;
+    if (isInterleaved(image) && lineBytes <= INT32_MAX / 4 && std::abs(int64_t{image->yInc}) >= lineBytes) {
+        // All planes at once: their bytes alternate along a line.
+        medianLines(w, h, image->planes, [&](int32_t y, int) -> const uint8_t* { return lineStart(image, y); },
+                    [&](int32_t y, const uint8_t* from) {
+                        std::copy(from, from + lineBytes, lineStart(image, y));
+                    });
+        return MV_OK;
+    }
+    std::vector<uint8_t> copies(3 * static_cast<size_t>(w));
     for (int32_t p = 0; p < image->planes; ++p) {
         const PlaneView v = planeView(image, p);
-        auto read = [&](int32_t y, uint8_t* to) {
-            if (v.xStep == 1) return static_cast<void>(std::copy(v.row(y), v.row(y) + w, to));
-            for (int32_t x = 0; x < w; ++x) to[x] = *v.at(x, y);
-        };
-        auto write = [&](int32_t y, const uint8_t* from) {
-            if (v.xStep == 1) return static_cast<void>(std::copy(from, from + w, v.row(y)));
-            for (int32_t x = 0; x < w; ++x) *v.at(x, y) = from[x];
-        };
-        auto firstPass = [&](int32_t y, uint8_t* to) {
-            read(y, to);
-            if (y > h - 3 || w < 3) return;
-            read(y + 1, lines.data() + n);
-            read(y + 2, lines.data() + 2 * n);
-            medianLoop(to, lines.data() + n, lines.data() + 2 * n, w - 2, sorted.data(), sorted.data() + n,
-                       sorted.data() + 2 * n, lines.data());
-            std::copy(lines.data(), lines.data() + (w - 2), to);
-        };
-        firstPass(0, previous.data());
-        write(0, previous.data());
-        // Lines below read the image before it is written: line y's first-pass
-        // values need lines y .. y + 2 only.
-        for (int32_t y = 1; y < h; ++y) {
-            firstPass(y, current.data());
-            out[0] = current[0];
-            std::copy(previous.begin(), previous.end() - 1, out.begin() + 1);
-            write(y, out.data());
-            std::swap(previous, current);
-        }
+        medianLines(
+            w, h, 1,
+            [&](int32_t y, int k) -> const uint8_t* {
+                uint8_t* to = copies.data() + static_cast<size_t>(k) * w;
+                for (int32_t x = 0; x < w; ++x) to[x] = *v.at(x, y);
+                return to;
+            },
+            [&](int32_t y, const uint8_t* from) {
+                for (int32_t x = 0; x < w; ++x) *v.at(x, y) = from[x];
+            });
     }
     return MV_OK;
 }
