@@ -27,10 +27,18 @@ struct ThresholdMap {
     // when every pixel has the same quarter value.
     int32_t tileThreshold(const PlaneView& s, int64_t x0, int64_t x1, int64_t y0, int64_t y1) const {
         uint8_t lowest = 255, highest = 0;
+        const auto n = static_cast<int32_t>(x1 - x0);
         for (int64_t y = y0; y < y1; ++y) {
             const uint8_t* line = s.at(static_cast<int32_t>(x0), static_cast<int32_t>(y));
-            for (int64_t i = 0; i < x1 - x0; ++i) {
-                const uint8_t v = line[i * s.xStep];
+            if (s.xStep == 1) {
+                for (int32_t i = 0; i < n; ++i) {
+                    lowest = std::min(lowest, line[i]);
+                    highest = std::max(highest, line[i]);
+                }
+                continue;
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                const uint8_t v = line[static_cast<ptrdiff_t>(i) * s.xStep];
                 lowest = std::min(lowest, v);
                 highest = std::max(highest, v);
             }
@@ -92,6 +100,15 @@ int32_t smartBinarise(const MVImage* src, MVImage* dst, int32_t left, int32_t to
         });
         for (int32_t y = top; y < bottom; ++y) {
             const int32_t* cell = map.row(y);
+            if (s.xStep == 1 && d.xStep == 1) {
+                const uint8_t* in = s.at(left, y);
+                uint8_t* out = d.at(left, y);
+                for (int32_t i = 0; i < right - left; ++i) {
+                    const int32_t t = cell[i];
+                    out[i] = t == 0 ? out[i] : (in[i] >= t ? uint8_t{255} : uint8_t{0});
+                }
+                continue;
+            }
             for (int32_t x = left; x < right; ++x)
                 if (const int32_t t = cell[x - left]; t != 0) *d.at(x, y) = *s.at(x, y) >= t ? 255 : 0;
         }
