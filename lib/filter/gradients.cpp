@@ -4,6 +4,7 @@
 
 #include "filter/neighbourhood.h"
 #include "filter/sobel.h"
+#include "filter/sobel_kernel.h"
 #include "geometry/affine.h"
 #include "geometry/ellipse_walk.h"
 #include "pixel/point_maps.h"
@@ -194,7 +195,29 @@ int32_t sobelToMono(const MVImage* src, MVImage* dst, int32_t left, int32_t top,
     for (int32_t y = top; y <= bottom; ++y)
         for (int32_t x = left; x <= right; ++x) *d.at(x, y) = 0;
     if (right - left < 2 || bottom - top < 2) return MV_OK;
-    std::vector<uint16_t> magnitude(static_cast<size_t>(right - left - 1));
+    const int32_t planes = src->planes, inside = right - left - 1;
+    if (isInterleaved(src) && int64_t{inside} * planes <= INT32_MAX) {
+        // Every plane's magnitude from one walk over the interleaved lines,
+        // then the planes in order: plane p lies `offset` bytes into a pixel.
+        std::vector<uint16_t> all(static_cast<size_t>(inside) * planes);
+        const ptrdiff_t low = src->planeInc < 0 ? ptrdiff_t{planes - 1} * src->planeInc : 0;
+        const ptrdiff_t first = ptrdiff_t{left + 1} * planes;
+        for (int32_t y = top + 1; y < bottom; ++y) {
+            sobelLoop(lineStart(src, y - 1) + first, lineStart(src, y) + first, lineStart(src, y + 1) + first, planes,
+                      inside * planes, all.data());
+            uint8_t* o = d.at(left + 1, y);
+            for (int32_t p = 0; p < planes; ++p) {
+                const uint16_t* m = all.data() + (ptrdiff_t{p} * src->planeInc - low);
+                for (int32_t i = 0; i < inside; ++i) {
+                    uint8_t& held = o[static_cast<ptrdiff_t>(i) * d.xStep];
+                    const uint16_t v = m[static_cast<ptrdiff_t>(i) * planes];
+                    held = v > held ? static_cast<uint8_t>(v) : held;
+                }
+            }
+        }
+        return MV_OK;
+    }
+    std::vector<uint16_t> magnitude(static_cast<size_t>(inside));
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView s = planeView(src, p);
         for (int32_t y = top + 1; y < bottom; ++y) {
