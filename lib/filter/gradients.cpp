@@ -208,11 +208,16 @@ int32_t sobelToMono(const MVImage* src, MVImage* dst, int32_t left, int32_t top,
             uint8_t* o = d.at(left + 1, y);
             for (int32_t p = 0; p < planes; ++p) {
                 const uint16_t* m = all.data() + (ptrdiff_t{p} * src->planeInc - low);
-                for (int32_t i = 0; i < inside; ++i) {
-                    uint8_t& held = o[static_cast<ptrdiff_t>(i) * d.xStep];
-                    const uint16_t v = m[static_cast<ptrdiff_t>(i) * planes];
-                    held = v > held ? static_cast<uint8_t>(v) : held;
-                }
+                // max(v, held) keeps held whenever v is not larger, so its
+                // low 8 bits are the rule's byte without a branch.
+                if (d.xStep == 1)
+                    for (int32_t i = 0; i < inside; ++i)
+                        o[i] = static_cast<uint8_t>(std::max<uint16_t>(m[static_cast<ptrdiff_t>(i) * planes], o[i]));
+                else
+                    for (int32_t i = 0; i < inside; ++i) {
+                        uint8_t& held = o[static_cast<ptrdiff_t>(i) * d.xStep];
+                        held = static_cast<uint8_t>(std::max<uint16_t>(m[static_cast<ptrdiff_t>(i) * planes], held));
+                    }
             }
         }
         return MV_OK;
