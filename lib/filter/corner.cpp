@@ -44,23 +44,41 @@ int32_t cornerFilter(const MVImage* src, MVImage* dst, int32_t cellWidth, int32_
     mapImage(dst, dst, zeros);
     if (cellWidth == 0 || cellHeight == 0) return MV_ERR_INTERNAL;
     const int32_t cellsX = src->width / cellWidth, cellsY = src->height / cellHeight;
+    if (cellsX < 3 || cellsY < 3) return MV_OK;
+    // The window of cell (k, j) is the 2 x 2 blocks (k .. k + 1, j .. j + 1)
+    // of a grid shifted by half a cell: block (kb, jb) covers the columns from
+    // kb * cellWidth - cellWidth / 2 and the lines from jb * cellHeight -
+    // cellHeight / 2 on. Each block is counted once, a window adds four.
+    const int32_t shiftX = cellWidth / 2, shiftY = cellHeight / 2;
+    const auto blocks = static_cast<size_t>(cellsX);
+    std::vector<int32_t> upper(blocks * 64), lower(blocks * 64);
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView a = planeView(angles.get(), p), d = planeView(dst, p);
-        for (int32_t j = 1; j < cellsY - 1; ++j)
-            for (int32_t k = 1; k < cellsX - 1; ++k) {
-                // Inside the image: k <= cellsX - 2 keeps the window's last
-                // column at cellsX * cellWidth - cellWidth / 2 - 1 at most.
-                const int32_t x0 = k * cellWidth, y0 = j * cellHeight;
-                const int32_t wx = x0 - cellWidth / 2, wy = y0 - cellHeight / 2;
-                int32_t bins[64] = {};
-                for (int32_t y = wy; y < wy + 2 * cellHeight; ++y) {
-                    const uint8_t* row = a.at(wx, y);
-                    for (int32_t x = 0; x < 2 * cellWidth; ++x) ++bins[row[x * a.xStep] >> 2];
+        auto countBlocks = [&](int32_t jb, std::vector<int32_t>& counts) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (int32_t y = jb * cellHeight - shiftY; y < (jb + 1) * cellHeight - shiftY; ++y)
+                for (int32_t kb = 1; kb < cellsX; ++kb) {
+                    int32_t* bins = counts.data() + static_cast<size_t>(kb) * 64;
+                    const uint8_t* row = a.at(kb * cellWidth - shiftX, y);
+                    for (int32_t x = 0; x < cellWidth; ++x) ++bins[row[static_cast<ptrdiff_t>(x) * a.xStep] >> 2];
                 }
+        };
+        countBlocks(1, lower);
+        for (int32_t j = 1; j < cellsY - 1; ++j) {
+            std::swap(upper, lower);
+            countBlocks(j + 1, lower);
+            for (int32_t k = 1; k < cellsX - 1; ++k) {
+                int32_t bins[64];
+                const int32_t *u = upper.data() + static_cast<size_t>(k) * 64, *l = lower.data() + static_cast<size_t>(k) * 64;
+                for (int i = 0; i < 64; ++i) bins[i] = u[i] + u[i + 64] + l[i] + l[i + 64];
                 const auto value = static_cast<uint8_t>(std::min<int64_t>(2 * cellScore(bins), 255));
-                for (int32_t y = y0; y < y0 + cellHeight; ++y)
-                    for (int32_t x = x0; x < x0 + cellWidth; ++x) *d.at(x, y) = value;
+                const int32_t x0 = k * cellWidth, y0 = j * cellHeight;
+                for (int32_t y = y0; y < y0 + cellHeight; ++y) {
+                    uint8_t* o = d.at(x0, y);
+                    for (int32_t x = 0; x < cellWidth; ++x) o[static_cast<ptrdiff_t>(x) * d.xStep] = value;
+                }
             }
+        }
     }
     return MV_OK;
 }
