@@ -244,14 +244,31 @@ int32_t sobelFilterAnnulus(const MVImage* src, MVImage* dst, int32_t left, int32
     static constexpr uint8_t zeros[256] = {};
     mapImage(dst, dst, zeros);
     const int32_t width = src->width;
+    // The ring's columns end before the last one, which has no right-hand
+    // neighbour and stays 0.
+    auto clip = [width](int32_t& x0, int32_t& x1) {
+        x1 = std::min(x1, width - 1);
+        return x0 < x1;
+    };
+    if (sameInterleave(src, dst) && int64_t{width} * src->planes <= INT32_MAX) {
+        // One walk of the ring for all planes, a span of interleaved bytes at a time.
+        const int32_t planes = src->planes;
+        walkEllipticalRing(left, top, right, bottom, ringWidth, width, src->height,
+                           [&](int32_t y, int32_t x0, int32_t x1) {
+                               if (!clip(x0, x1)) return;
+                               const ptrdiff_t first = ptrdiff_t{x0} * planes;
+                               sobelLoop(lineStart(src, y - 1) + first, lineStart(src, y) + first,
+                                         lineStart(src, y + 1) + first, planes, (x1 - x0) * planes,
+                                         lineStart(dst, y) + first);
+                           });
+        return MV_OK;
+    }
     std::vector<uint16_t> magnitude(static_cast<size_t>(std::max(width, 0)));
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView s = planeView(src, p), d = planeView(dst, p);
         walkEllipticalRing(left, top, right, bottom, ringWidth, width, src->height,
                            [&](int32_t y, int32_t x0, int32_t x1) {
-                               // The last column has no right-hand neighbour: it stays 0.
-                               x1 = std::min(x1, width - 1);
-                               if (x0 >= x1) return;
+                               if (!clip(x0, x1)) return;
                                sobelMagnitudeRow(s, y, x0, x1, magnitude.data());
                                uint8_t* o = d.at(x0, y);
                                for (int32_t i = 0; i < x1 - x0; ++i)
