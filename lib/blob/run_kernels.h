@@ -8,7 +8,7 @@
 namespace mv {
 
 // Writes the first and last column of every maximal run of bytes v with
-// lo <= v <= hi in row[0..n) as pairs into `bounds` (room for n + 1 values) and
+// lo <= v <= hi (lo <= hi) in row[0..n) as pairs into `bounds` (room for n + 1 values) and
 // returns the number of runs.
 using CutRuns = int32_t (*)(const uint8_t* row, int32_t n, uint8_t lo, uint8_t hi,
                             int32_t* bounds);
