@@ -1,10 +1,16 @@
 // blob_compare_test.cpp: finding a constellation of blobs again, shifted and
 // turned, and the comparison's result codes.
+#include "blob/blob_engine.h"
+#include "measure/angle.h"
 #include "support/images.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -109,6 +115,106 @@ TEST(BlobCompare, BlobsSharingACentreAreSkippedNotDividedBy) {
     });
     const Blobs list(image);
     EXPECT_EQ(compare(list, list), (Outcome{100, 0, 0, 0}));
+}
+
+// The comparison's steps as written (one table per reference blob, every
+// triple of found blobs), with its two mends: the rotation is the signed turn
+// folded into 0..359, and pairs at distance 0 are skipped.
+Outcome literalComparison(const BlobResults& reference, const BlobResults& found, int32_t areaTol,
+                          int32_t distTol, double angleTol) {
+    struct Spot {
+        int64_t x, y, area;
+    };
+    auto spots = [](const BlobResults& list) {
+        std::vector<Spot> out;
+        for (const Blob& b : list.blobs) {
+            int64_t sx = 0, sy = 0;
+            mv::forEachRun(b, [&](const BlobRun& r) {
+                for (int32_t x = r.x0; x <= r.x1; ++x) {
+                    sx += x;
+                    sy += r.y;
+                }
+            });
+            out.push_back({static_cast<int64_t>(static_cast<double>(sx) / b.area),
+                           static_cast<int64_t>(static_cast<double>(sy) / b.area), b.area});
+        }
+        return out;
+    };
+    auto dist = [](const Spot& a, const Spot& b) {
+        return static_cast<int64_t>(std::sqrt(static_cast<double>((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y))));
+    };
+    auto dir = [](const Spot& a, const Spot& b) {
+        return static_cast<int32_t>(mv::angleFromPoint(static_cast<int32_t>(b.x - a.x), static_cast<int32_t>(b.y - a.y)));
+    };
+    auto diff = [](int64_t u, int64_t v) { return std::llabs(u - v) * 100 / u; };
+    const std::vector<Spot> refs = spots(reference), finds = spots(found);
+    Outcome out;
+    int64_t best = 0;
+    for (size_t r = 0; r < refs.size(); ++r) {
+        struct Entry {
+            int64_t area, distance;
+            int32_t direction;
+        };
+        std::vector<Entry> table;
+        for (size_t s = 0; s < refs.size(); ++s)
+            if (s != r) table.push_back({refs[s].area, dist(refs[r], refs[s]), dir(refs[r], refs[s])});
+        for (size_t c = 0; c < finds.size(); ++c) {
+            if (diff(finds[c].area, refs[r].area) >= areaTol) continue;
+            for (size_t n = 0; n < finds.size(); ++n) {
+                if (n == c) continue;
+                const int64_t d = dist(finds[c], finds[n]);
+                if (d == 0) continue;
+                for (const Entry& j : table) {
+                    if (diff(finds[n].area, j.area) >= areaTol || diff(d, j.distance) >= distTol) continue;
+                    const int32_t rotation = ((dir(finds[c], finds[n]) - j.direction) % 360 + 360) % 360;
+                    int64_t count = 2;
+                    for (size_t m = 0; m < finds.size(); ++m) {
+                        if (m == c || m == n) continue;
+                        const int64_t d2 = dist(finds[c], finds[m]);
+                        if (d2 != 0)
+                            for (const Entry& k : table) {
+                                if (diff(finds[m].area, k.area) >= areaTol || diff(d2, k.distance) >= distTol) continue;
+                                int32_t e = std::abs((dir(finds[c], finds[m]) - rotation + 360) % 360 - k.direction);
+                                if (e > 360) e -= 360;
+                                if (e < angleTol || e + angleTol > 360) ++count;
+                            }
+                        if (count > best) {
+                            best = count;
+                            out = {static_cast<int32_t>(count * 100 / static_cast<int64_t>(refs.size())), rotation,
+                                   static_cast<int32_t>(finds[c].x - refs[r].x), static_cast<int32_t>(finds[c].y - refs[r].y)};
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST(BlobCompare, ListsOfLookAlikeBlobsMatchTheLiteralSteps) {
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 12; ++trial) {
+        // Discs of two sizes, some touching or nested so that centres coincide.
+        auto make = [&] {
+            std::vector<Disc> list;
+            const int n = 4 + static_cast<int>(rng() % 12);
+            for (int i = 0; i < n; ++i)
+                list.push_back({20 + static_cast<int32_t>(rng() % 160), 20 + static_cast<int32_t>(rng() % 160),
+                                rng() % 3 == 0 ? 4 : 2});
+            return discs(list, 200);
+        };
+        const Image a = make(), b = trial % 3 == 0 ? make() : make();
+        const Blobs ra(a), rb(b);
+        for (auto [areaTol, distTol, angleTol] :
+             {std::tuple{10, 5, 5.0}, std::tuple{30, 20, 20.0}, std::tuple{200, 100, 400.0}, std::tuple{10, 5, -1.0}}) {
+            Outcome engine;
+            EXPECT_EQ(MV_BlobCompareResults(ra.get(), rb.get(), areaTol, distTol, angleTol, &engine.score,
+                                            &engine.rotation, &engine.xShift, &engine.yShift),
+                      MV_OK);
+            EXPECT_EQ(engine, literalComparison(*ra.get(), *rb.get(), areaTol, distTol, angleTol))
+                << "trial " << trial << ", tolerances " << areaTol << " " << distTol << " " << angleTol;
+        }
+    }
 }
 
 TEST(BlobCompare, ResultCodes) {
