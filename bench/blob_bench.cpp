@@ -128,7 +128,9 @@ double runsOf(const MVImage* image) {
     return runs;
 }
 
-void segmentCase(const std::string& op, MVImage* image) {
+// One segmentation with its deletion; with `peer`, OpenCV's connected
+// components with statistics run beside it.
+void segmentCase(const std::string& op, MVImage* image, bool peer) {
     const double runs = runsOf(image);
     mvbench::add(op, Impl::Morvane, shapeOf(image), [=](benchmark::State& state) {
         int32_t count = 0;
@@ -142,7 +144,7 @@ void segmentCase(const std::string& op, MVImage* image) {
                                                                  benchmark::Counter::kInvert);
     });
 #ifdef MORVANE_HAVE_OPENCV
-    if (image->planes != 1) return;
+    if (!peer) return;
     for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
         mvbench::add(op, impl, shapeOf(image), [=](benchmark::State& state) {
             const cv::Mat src = mvbench::asMat(image);
@@ -227,10 +229,10 @@ void compareCase(int32_t blobs) {
 
 const bool registered = mvbench::registerCases([] {
     const Inputs& in = inputs();
-    segmentCase("BlobUse.coins", in.coins);
-    segmentCase("BlobUse.coins", in.coinsColour);
-    segmentCase("BlobUse.noisy", in.noisy);
-    segmentCase("BlobUse.comb", in.comb);
+    segmentCase("BlobUse.coins", in.coins, true);
+    segmentCase("BlobUse.coins", in.coinsColour, false);
+    segmentCase("BlobUse.noisy", in.noisy, true);
+    segmentCase("BlobUse.comb", in.comb, false);
     featuresCase(in.coins);
     compareCase(20);
     compareCase(100);

@@ -146,33 +146,33 @@ bool compareConstellations(BlobResults& reference, BlobResults& found, int32_t a
             }
             const bool counted = fits.size() >= kCountedFits;
             if (counted) counts.build(fits);
-            for (size_t p = 0, group = 0; p < fits.size(); ++p) {
-                // fits[group ...] are the fits of the same blob N as fits[p].
-                if (fits[p].blob != fits[group].blob) group = p;
-                size_t groupEnd = group;
-                while (groupEnd < fits.size() && fits[groupEnd].blob == fits[p].blob) ++groupEnd;
-                // Pair C-N against R-S: the signed turn from S's direction to
-                // N's. Every other blob M then counts once for each entry it
-                // fits within the angle tolerance.
-                const int32_t rotation = fits[p].turn;
-                int64_t count = 2;
-                if (counted) {
-                    count += counts.passing(window, rotation);
-                    for (size_t q = group; q < groupEnd; ++q)
-                        count -= window.pass[fold(fits[q].turn - rotation)] ? 1 : 0;
-                } else {
-                    for (size_t q = 0; q < fits.size(); ++q)
-                        if (fits[q].blob != fits[p].blob && window.pass[fold(fits[q].turn - rotation)]) ++count;
-                }
-                // The count is judged after every third blob M and only grows,
-                // so judging its final value is the same; with no third blob
-                // there is no judgement.
-                if (nf >= 3 && count > bestCount) {
-                    bestCount = count;
-                    best.score = static_cast<int32_t>(count * 100 / nr);
-                    best.rotation = rotation;
-                    best.xShift = static_cast<int32_t>(spots[c].x - refs[r].x);
-                    best.yShift = static_cast<int32_t>(spots[c].y - refs[r].y);
+            // fits[group .. groupEnd) are the fits of one found blob N.
+            for (size_t group = 0, groupEnd = 0; group < fits.size(); group = groupEnd) {
+                while (groupEnd < fits.size() && fits[groupEnd].blob == fits[group].blob) ++groupEnd;
+                for (size_t p = group; p < groupEnd; ++p) {
+                    // Pair C-N against R-S: the signed turn from S's direction
+                    // to N's. Every other blob M then counts once for each
+                    // entry it fits within the angle tolerance.
+                    const int32_t rotation = fits[p].turn;
+                    int64_t count = 2;
+                    if (counted) {
+                        count += counts.passing(window, rotation);
+                        for (size_t q = group; q < groupEnd; ++q)
+                            count -= window.pass[fold(fits[q].turn - rotation)] ? 1 : 0;
+                    } else {
+                        for (size_t q = 0; q < fits.size(); ++q)
+                            if ((q < group || q >= groupEnd) && window.pass[fold(fits[q].turn - rotation)]) ++count;
+                    }
+                    // The count is judged after every third blob M and only
+                    // grows, so judging its final value is the same; with no
+                    // third blob there is no judgement.
+                    if (nf >= 3 && count > bestCount) {
+                        bestCount = count;
+                        best.score = static_cast<int32_t>(count * 100 / nr);
+                        best.rotation = rotation;
+                        best.xShift = static_cast<int32_t>(spots[c].x - refs[r].x);
+                        best.yShift = static_cast<int32_t>(spots[c].y - refs[r].y);
+                    }
                 }
             }
         }
