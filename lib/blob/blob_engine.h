@@ -71,13 +71,21 @@ namespace mv {
 using BlobResultsOwner = std::unique_ptr<BlobResults>;
 
 // ---- Segmentation ----
+// Blobs are the groups of plane-0 pixels with LowerThreshold <= value <=
+// UpperThreshold that LinkRadius links (1: 8-connectivity), filtered by
+// MinArea <= area < MaxArea and cut short by the count and total-area limits.
+// The list is in closing order: a blob is listed in the row where LinkRadius
+// rows have passed without growth, the blobs still open at the end follow in
+// opening order. A blob's runs stand in the order they joined it; the runs of
+// a merged blob go in front of the taker's runs of its last row.
 
 // The checked entry: the rectangle and parameter checks of a blob export in
 // their order (all-zero rectangle = whole image; MV_ERR_PARAMETERS when left or
 // top lies outside, the rectangle is one pixel wide or high or reaches past the
 // image, the image has no pixels, the rectangle holds more than 2^31 - 1 pixels
-// or `params` is none), then the core entry. `image` must be registered or a
-// working image; the caller has checked that. On MV_OK `out` holds the results.
+// or `params` is none), then the core entry. `image` is not none and is
+// registered or a working image; the caller has checked that. On MV_OK `out`
+// holds the results.
 int32_t segmentBlobs(const MVImage* image, int32_t left, int32_t top, int32_t right,
                      int32_t bottom, const BlobParams* params, BlobResultsOwner& out);
 
