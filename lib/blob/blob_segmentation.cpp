@@ -196,7 +196,7 @@ class RowCutter {
 public:
     RowCutter(const MVImage* image, int32_t left, int32_t right, const BlobParams& params)
         : view_(planeView(image, 0)), left_(left), n_(right - left + 1),
-          bounds_(static_cast<size_t>(n_) + 1), cut_(cutRunsKernel()) {
+          bounds_(static_cast<size_t>(n_) + 1), cut_(cutRunsKernel()), gather_(gatherThirdsKernel()) {
         empty_ = params.LowerThreshold > params.UpperThreshold || params.LowerThreshold > 255 ||
                  params.UpperThreshold < 0;
         lo_ = static_cast<uint8_t>(std::clamp(params.LowerThreshold, 0, 255));
@@ -206,7 +206,10 @@ public:
     bool empty() const { return empty_; }
     int32_t cut(int32_t y) {
         const uint8_t* row = view_.at(left_, y);
-        if (view_.xStep != 1) {
+        if (view_.xStep == 3) {
+            gather_(row, n_, line_.data());
+            row = line_.data();
+        } else if (view_.xStep != 1) {
             for (int32_t x = 0; x < n_; ++x) line_[static_cast<size_t>(x)] = row[static_cast<ptrdiff_t>(x) * view_.xStep];
             row = line_.data();
         }
@@ -223,6 +226,7 @@ private:
     std::vector<int32_t> bounds_;
     std::vector<uint8_t> line_;
     CutRuns cut_;
+    GatherThirds gather_;
     uint8_t lo_ = 0, hi_ = 0;
     bool empty_ = false;
 };

@@ -19,6 +19,15 @@ int32_t cutRunsAvx2(const uint8_t* row, int32_t n, uint8_t lo, uint8_t hi, int32
 // The fastest kernel this processor runs.
 CutRuns cutRunsKernel();
 
+// Copies every third byte, src[0], src[3], ... src[3(n - 1)], to dst[0..n):
+// plane 0 of an interleaved colour line. Reads nothing past src[3(n - 1)].
+using GatherThirds = void (*)(const uint8_t* src, int32_t n, uint8_t* dst);
+
+void gatherThirdsPortable(const uint8_t* src, int32_t n, uint8_t* dst);
+void gatherThirdsSsse3(const uint8_t* src, int32_t n, uint8_t* dst);
+
+GatherThirds gatherThirdsKernel();
+
 // Turns 32-bit in-range masks into runs: bit i of a mask is column base + i.
 // `inRun`, `start` and `carry` (the previous mask's last bit) carry the state
 // from one mask to the next.

@@ -261,6 +261,21 @@ TEST(BlobSegmentation, RunKernelsCutTheSameRuns) {
     }
 }
 
+TEST(BlobSegmentation, PlaneGatherKernelsCopyTheSameBytes) {
+    std::mt19937 rng(8);
+    for (int32_t n : {1, 2, 16, 17, 18, 33, 34, 100, 641}) {
+        // Exactly the bytes up to src[3(n - 1)], so a read past them shows
+        // under the address sanitizer.
+        std::vector<uint8_t> src(static_cast<size_t>(3 * (n - 1) + 1));
+        for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+        std::vector<uint8_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n));
+        mv::gatherThirdsPortable(src.data(), n, a.data());
+        mv::gatherThirdsKernel()(src.data(), n, b.data());
+        ASSERT_EQ(a, b) << n;
+        for (int32_t i = 0; i < n; ++i) ASSERT_EQ(a[static_cast<size_t>(i)], src[static_cast<size_t>(3 * i)]);
+    }
+}
+
 TEST(BlobSegmentation, ResultCodesOfTheSegmentationExports) {
     Image image = mvtest::randomImage(20, 10, 1, 4);
     Image empty;
