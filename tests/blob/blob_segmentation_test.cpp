@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -330,6 +331,37 @@ TEST(BlobSegmentation, WrappedLinesThatOverlapMayNotDescribeTooManyPixels) {
     EXPECT_EQ(MV_BlobUse(huge.get(), &results, 0, 0, 0, 0, 4, 4, &count), MV_OK);
     EXPECT_EQ(count, 1) << "25 pixels of value 0";
     MV_DeleteBlobResults(&results);
+}
+
+TEST(BlobSegmentation, SegmentationsOnSeveralThreadsGiveWhatOneThreadGives) {
+    // Working images and the core entry only, as worker jobs use them.
+    std::vector<mv::WorkingImage> images(4);
+    for (size_t i = 0; i < images.size(); ++i) {
+        ASSERT_EQ(images[i].allocate(97, 61, i % 2 == 0 ? 1 : 3), MV_OK);
+        std::mt19937 rng(static_cast<uint32_t>(40 + i));
+        for (int32_t b = 0; b < images[i]->bufferSize; ++b) images[i]->data[b] = rng() % 3 == 0 ? 255 : 0;
+    }
+    auto run = [&](size_t i) {
+        auto results = mv::segmentBlobsCore(images[i].get(), 0, 0, 96, 60, openParams(128, 255, 1 + int(i % 3)));
+        for (Blob& b : results->blobs) {
+            mv::blobRoundness(b);
+            mv::blobMaxDiameter(b);
+        }
+        return results;
+    };
+    std::vector<mv::BlobResultsOwner> alone, together(images.size());
+    for (size_t i = 0; i < images.size(); ++i) alone.push_back(run(i));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < images.size(); ++i) threads.emplace_back([&, i] { together[i] = run(i); });
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < images.size(); ++i) {
+        EXPECT_EQ(blobref::regionsOf(*together[i]), blobref::regionsOf(*alone[i])) << i;
+        for (size_t k = 0; k < alone[i]->blobs.size(); ++k) {
+            EXPECT_EQ(together[i]->blobs[k].perimeterX, alone[i]->blobs[k].perimeterX);
+            EXPECT_EQ(together[i]->blobs[k].maxDiameter, alone[i]->blobs[k].maxDiameter);
+            EXPECT_EQ(together[i]->blobs[k].holeArea, alone[i]->blobs[k].holeArea);
+        }
+    }
 }
 
 TEST(BlobHandles, ParameterSetsResultsAndBlobsAreCheckedAgainstWhatTheLibraryMade) {
