@@ -339,7 +339,8 @@ TEST(BlobSegmentation, SegmentationsOnSeveralThreadsGiveWhatOneThreadGives) {
     for (size_t i = 0; i < images.size(); ++i) {
         ASSERT_EQ(images[i].allocate(97, 61, i % 2 == 0 ? 1 : 3), MV_OK);
         std::mt19937 rng(static_cast<uint32_t>(40 + i));
-        for (int32_t b = 0; b < images[i]->bufferSize; ++b) images[i]->data[b] = rng() % 3 == 0 ? 255 : 0;
+        uint8_t* bytes = mv::bufferStart(images[i].get());
+        for (int32_t b = 0; b < images[i]->bufferSize; ++b) bytes[b] = rng() % 3 == 0 ? 255 : 0;
     }
     auto run = [&](size_t i) {
         auto results = mv::segmentBlobsCore(images[i].get(), 0, 0, 96, 60, openParams(128, 255, 1 + int(i % 3)));
