@@ -1,0 +1,46 @@
+// band_readers.h: the band stages of the barcode reader: column profiles of
+// bands of rows, their bars and spaces, and the Code 39 and numeric readers.
+#pragma once
+
+#include "frame/rows.h"
+#include "reading_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mv::barcode {
+
+// Column sums of rows y0 ... y1 of the plane, less their minimum.
+void bandProfile(const PlaneView& plane, int32_t y0, int32_t y1, std::vector<int64_t>& profile);
+
+// One bar or space of a profile, in pixel-edge coordinates (pixel x spans
+// x ... x + 1).
+struct Element {
+    double start;
+    double width;
+};
+
+// Bars and spaces of a profile (mirrored: read from its right end). Element 0
+// is the space before the first bar (width 0 when a bar touches the start),
+// then bars at odd and spaces at even indices; the last element reaches the
+// profile's end. Empty when the profile is too flat to hold a symbol.
+void profileElements(const std::vector<int64_t>& profile, int64_t rows, bool mirrored,
+                     std::vector<Element>& elements);
+
+// The profile readers: true with the text and the first column of the
+// symbol's first bar (in the profile's reading order) when a symbol reads.
+bool readCode39Profile(const std::vector<Element>& elements, std::string& text,
+                       int32_t& position);
+bool readNumericProfile(const std::vector<Element>& elements, std::string& text,
+                        int32_t& position);
+
+// Column of the first pixel whose centre lies past an edge.
+inline int32_t firstPixel(double edge) { return static_cast<int32_t>(std::ceil(edge - 0.5)); }
+
+// The stages: bands of rows, forward then mirrored, then the whole image.
+void runCode39BandStage(const PlaneView& plane, ReadingState& state);
+void runNumericBandStage(const PlaneView& plane, ReadingState& state);
+
+}  // namespace mv::barcode

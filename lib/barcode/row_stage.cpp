@@ -1,0 +1,140 @@
+// row_stage.cpp: the row stage of the barcode reader: threshold rows, run
+// lists of four scans per row and the Code 39 and Code 128 row decoders.
+#include "row_stage.h"
+
+#include <algorithm>
+
+namespace mv::barcode {
+
+namespace {
+
+constexpr int32_t kWindow = 10;
+
+// T moves a tenth of the way towards a level inside the window's dark part:
+// halfway between lo and hi while T is low, three quarters above that.
+inline int32_t nextThreshold(int32_t threshold, int32_t lo, int32_t hi) {
+    if (hi - lo <= 20) return threshold;
+    const int32_t level = threshold <= 50 ? lo + (hi - lo) / 2 : lo + 3 * (hi - lo) / 4;
+    return (level + 9 * threshold) / 10;
+}
+
+}  // namespace
+
+void thresholdRow(const uint8_t* row, int32_t width, int32_t& threshold, uint8_t* table) {
+    int32_t t = threshold;
+    // Window positions i = 0 ... width - 11 cover pixels i ... i + 9 and give
+    // entry i + 10. The window is kept sorted; lo is its smallest level and
+    // hi its seventh-smallest, as a 256-bin histogram would give them.
+    if (width > kWindow) {
+        uint8_t sorted[kWindow];
+        std::copy(row, row + kWindow, sorted);
+        std::sort(sorted, sorted + kWindow);
+        for (int32_t i = 0;; ++i) {
+            t = nextThreshold(t, sorted[0], sorted[6]);
+            table[i + kWindow] = static_cast<uint8_t>(t);
+            if (i + kWindow + 1 >= width) break;
+            // Slide: pixel i leaves, pixel i + 10 comes in.
+            const uint8_t out = row[i], in = row[i + kWindow];
+            int32_t k = 0;
+            while (sorted[k] != out) ++k;
+            while (k > 0 && sorted[k - 1] > in) {
+                sorted[k] = sorted[k - 1];
+                --k;
+            }
+            while (k < kWindow - 1 && sorted[k + 1] < in) {
+                sorted[k] = sorted[k + 1];
+                ++k;
+            }
+            sorted[k] = in;
+        }
+    }
+    for (int32_t e = 5; e < kWindow && e < width + 5; ++e) table[e] = static_cast<uint8_t>(t);
+    for (int32_t e = std::max(width, kWindow); e < width + 5; ++e) table[e] = static_cast<uint8_t>(t);
+    threshold = t;
+}
+
+void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& runs) {
+    runs.width.clear();
+    runs.start.clear();
+    if (width <= 0) return;
+    // A pixel is dark (a bar in normal polarity) when it is not brighter
+    // than the threshold stored five entries on.
+    bool dark = row[0] <= table[5];
+    runs.firstDark = dark;
+    int32_t begin = 0;
+    for (int32_t x = 1; x < width; ++x) {
+        const bool d = row[x] <= table[x + 5];
+        if (d != dark) {
+            runs.width.push_back(x - begin);
+            runs.start.push_back(begin);
+            begin = x;
+            dark = d;
+        }
+    }
+    runs.width.push_back(width - begin);
+    runs.start.push_back(begin);
+}
+
+void buildScan(const RowRuns& runs, int32_t width, bool backward, bool darkBars,
+               ScanTables& scan) {
+    scan.bar.clear();
+    scan.space.clear();
+    scan.start.clear();
+    const int32_t n = static_cast<int32_t>(runs.width.size());
+    if (n == 0) return;
+    // Run r of the scan is run index(r) of the row; its first column in the
+    // scan's own count.
+    auto index = [&](int32_t r) { return backward ? n - 1 - r : r; };
+    auto column = [&](int32_t r) {
+        const int32_t i = index(r);
+        return backward ? width - (runs.start[i] + runs.width[i] - 1) : runs.start[i];
+    };
+    // Run r is dark when r has the parity of the first run.
+    const bool firstRowRunDark = runs.firstDark;
+    const bool lastRowRunDark = (n % 2 == 1) == firstRowRunDark;
+    const bool firstScanDark = backward ? lastRowRunDark : firstRowRunDark;
+    const bool firstIsBar = firstScanDark == darkBars;
+    int32_t r = 0;
+    if (!firstIsBar) {
+        // The scan begins with a space: a bar of width 0 stands before it.
+        scan.bar.push_back(0);
+        scan.space.push_back(runs.width[index(0)]);
+        scan.start.push_back(backward ? 1 : 0);
+        r = 1;
+    }
+    for (; r < n && static_cast<int32_t>(scan.bar.size()) < kRunsPerScan; r += 2) {
+        scan.bar.push_back(runs.width[index(r)]);
+        scan.start.push_back(column(r));
+        scan.space.push_back(r + 1 < n ? runs.width[index(r + 1)] : 0);
+    }
+}
+
+void runRowStage(const PlaneView& plane, ReadingState& state) {
+    const int32_t width = plane.width;
+    std::vector<uint8_t> gathered(plane.xStep == 1 ? 0 : static_cast<size_t>(width));
+    std::vector<uint8_t> table(static_cast<size_t>(width) + 5);
+    RowRuns runs;
+    ScanTables forward, backward;
+    int32_t threshold = kInitialThreshold;
+    for (int32_t y = 0; y < plane.height; ++y) {
+        const uint8_t* row = plane.row(y);
+        if (plane.xStep != 1) {
+            for (int32_t x = 0; x < width; ++x) gathered[static_cast<size_t>(x)] = row[static_cast<ptrdiff_t>(x) * plane.xStep];
+            row = gathered.data();
+        }
+        if (y % 4 == 0) thresholdRow(row, width, threshold, table.data());
+        findRuns(row, table.data(), width, runs);
+        for (bool darkBars : {true, false}) {
+            // The inverted pass runs only while a reading is missing.
+            if (!darkBars && state.full()) break;
+            buildScan(runs, width, false, darkBars, forward);
+            buildScan(runs, width, true, darkBars, backward);
+            decodeCode39Row(forward.view(), false, state);
+            decodeCode39Row(backward.view(), true, state);
+            decodeCode128Row(forward.view(), false, state);
+            decodeCode128Row(backward.view(), true, state);
+        }
+    }
+}
+
+}  // namespace mv::barcode

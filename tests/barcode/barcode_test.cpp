@@ -1,0 +1,221 @@
+// barcode_test.cpp: MV_ReadBarcode on symbols encoded by zint and by the
+// numeric band code generator, drawn and degraded at test time.
+#include "support/images.h"
+#include "support/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using mvtest::Drawing;
+using mvtest::Grey;
+using mvtest::Image;
+using mvtest::Modules;
+using mvtest::Symbol;
+
+struct Result {
+    int32_t rc = -1;
+    int32_t found = 1;
+    std::string first, second;
+    int32_t firstDirection = -7, secondDirection = -7, firstPosition = -7, secondPosition = -7;
+    int32_t symbology = -7;
+};
+
+constexpr char kUnwritten = '\x7f';
+
+// Reads with text buffers of 120 bytes that start out filled, and checks that
+// a text and its NUL are all that the export wrote.
+Result read(MVImage* image) {
+    Result r;
+    char first[120], second[120];
+    std::memset(first, kUnwritten, sizeof first);
+    std::memset(second, kUnwritten, sizeof second);
+    r.rc = MV_ReadBarcode(image, &r.found, first, second, &r.firstDirection, &r.secondDirection,
+                          &r.firstPosition, &r.secondPosition, &r.symbology);
+    for (char* text : {first, second}) {
+        const void* nul = std::memchr(text, '\0', 100);
+        if (r.rc != MV_OK) {
+            EXPECT_EQ(nul, nullptr) << "a text written on failure";
+            continue;
+        }
+        EXPECT_NE(nul, nullptr) << "no NUL in the first 100 bytes";
+        if (!nul) continue;
+        for (const char* p = static_cast<const char*>(nul) + 1; p < text + sizeof first; ++p)
+            EXPECT_EQ(*p, kUnwritten) << "byte written after the NUL";
+    }
+    if (r.rc == MV_OK) {
+        r.first = first;
+        r.second = second;
+    }
+    return r;
+}
+
+Result read(const Grey& grey) {
+    Image image = mvtest::toImage(grey);
+    return read(image.get());
+}
+
+void expectNothing(const Result& r) {
+    EXPECT_EQ(r.rc, MV_OK);
+    EXPECT_EQ(r.found, 0);
+    EXPECT_EQ(r.first, "");
+    EXPECT_EQ(r.second, "");
+    EXPECT_EQ(r.firstDirection, 0);
+    EXPECT_EQ(r.secondDirection, 0);
+    EXPECT_EQ(r.firstPosition, -1);
+    EXPECT_EQ(r.secondPosition, -1);
+    EXPECT_EQ(r.symbology, 0);
+}
+
+Grey drawn(Symbol symbol, const std::string& data, const Drawing& drawing = {}) {
+    const Modules modules = mvtest::zintModules(symbol, data);
+    EXPECT_FALSE(modules.empty()) << "zint refused " << data;
+    return mvtest::drawSymbol(modules, drawing);
+}
+
+// Column of the first bar of a symbol drawn level with whole-pixel modules.
+int32_t firstBarColumn(const Drawing& d) {
+    return d.margin + static_cast<int32_t>(d.quietModules * d.moduleWidth);
+}
+
+// ---- Interface ----
+
+TEST(ReadBarcode, RefusesBadHandlesAndOutputsWithoutWritingAny) {
+    Image empty;
+    MV_CreateEmptyImage(empty.out());
+    EXPECT_EQ(read(nullptr).rc, MV_ERR_PARAMETERS);
+    MVImage stranger{};
+    EXPECT_EQ(read(&stranger).rc, MV_ERR_INTERNAL);
+    Result r = read(empty.get());
+    EXPECT_EQ(r.rc, MV_ERR_PARAMETERS);
+    EXPECT_EQ(r.found, 1);
+    EXPECT_EQ(r.symbology, -7);
+
+    Image image = mvtest::toImage(drawn(Symbol::Code39, "ABC"));
+    int32_t found = 1, d1 = 5, d2 = 5, p1 = 5, p2 = 5, sym = 5;
+    char t1[100] = "x", t2[100] = "y";
+    struct Case {
+        const char* what;
+        int32_t* found;
+        char *first, *second;
+        int32_t *d1, *d2, *p1, *p2, *sym;
+    } cases[] = {
+        {"found", nullptr, t1, t2, &d1, &d2, &p1, &p2, &sym},
+        {"first text", &found, nullptr, t2, &d1, &d2, &p1, &p2, &sym},
+        {"second text", &found, t1, nullptr, &d1, &d2, &p1, &p2, &sym},
+        {"first direction", &found, t1, t2, nullptr, &d2, &p1, &p2, &sym},
+        {"second direction", &found, t1, t2, &d1, nullptr, &p1, &p2, &sym},
+        {"first position", &found, t1, t2, &d1, &d2, nullptr, &p2, &sym},
+        {"second position", &found, t1, t2, &d1, &d2, &p1, nullptr, &sym},
+        {"symbology", &found, t1, t2, &d1, &d2, &p1, &p2, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MV_ReadBarcode(image.get(), c.found, c.first, c.second, c.d1, c.d2, c.p1, c.p2, c.sym),
+                  MV_ERR_PARAMETERS)
+            << c.what;
+        EXPECT_EQ(found, 1) << c.what;
+        EXPECT_STREQ(t1, "x") << c.what;
+        EXPECT_EQ(sym, 5) << c.what;
+    }
+}
+
+TEST(ReadBarcode, ImagesWithoutRowsOrColumnsReadNothing) {
+    for (auto [w, h] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{0, 0}}) {
+        Image image;
+        ASSERT_EQ(MV_CreateImage(image.out(), w, h, 1), MV_OK);
+        expectNothing(read(image.get()));
+    }
+}
+
+// ---- What the reader fixes ----
+
+TEST(ReadBarcode, Code39ReadsWithStopForwardAndInverted) {
+    const Drawing d;
+    Grey grey = drawn(Symbol::Code39, "ABC", d);
+    Result r = read(grey);
+    EXPECT_EQ(r.found, -1);
+    EXPECT_EQ(r.first, "ABC");
+    EXPECT_EQ(r.symbology, 16);
+    EXPECT_EQ(r.firstDirection, 2);
+    EXPECT_EQ(r.firstPosition, firstBarColumn(d));
+    EXPECT_EQ(r.second, "");
+
+    mvtest::invert(grey);
+    r = read(grey);
+    EXPECT_EQ(r.first, "ABC") << "light on dark";
+    EXPECT_EQ(r.symbology, 16);
+    EXPECT_EQ(r.firstDirection, 2);
+}
+
+TEST(ReadBarcode, TurnedSymbolsReadRightToLeftWithColumnsFromTheRightEdge) {
+    Drawing d;
+    d.angle = 180;
+    struct Case {
+        Symbol symbol;
+        const char* data;
+        int32_t direction, symbology;
+    } cases[] = {{Symbol::Code39, "XY-12", 1, 16}, {Symbol::Code128, "Morvane 7", 2, 32}};
+    for (const Case& c : cases) {
+        const Result r = read(drawn(c.symbol, c.data, d));
+        EXPECT_EQ(r.first, c.data);
+        EXPECT_EQ(r.firstDirection, c.direction) << c.data;
+        EXPECT_EQ(r.symbology, c.symbology) << c.data;
+        // The start character's first bar is the symbol's rightmost bar; its
+        // column counts from 1 at the right edge.
+        EXPECT_EQ(r.firstPosition, firstBarColumn(d) + 1) << c.data;
+    }
+}
+
+TEST(ReadBarcode, Code128SetCReadsItsDigitPairsAndDropsAWrongCheck) {
+    const Drawing d;
+    const Modules right = mvtest::zintModules(Symbol::Code128, "123456");
+    Result r = read(mvtest::drawSymbol(right, d));
+    EXPECT_EQ(r.first, "123456");
+    EXPECT_EQ(r.symbology, 32);
+    EXPECT_EQ(r.firstDirection, 3);
+    EXPECT_EQ(r.firstPosition, firstBarColumn(d));
+
+    // The check character of 123457's symbol spliced into 123456's: the 11
+    // modules before the 13 of the stop.
+    const Modules other = mvtest::zintModules(Symbol::Code128, "123457");
+    ASSERT_EQ(other.size(), right.size());
+    Modules corrupted = right;
+    std::copy(other.end() - 24, other.end() - 13, corrupted.end() - 24);
+    ASSERT_NE(corrupted, right);
+    expectNothing(read(mvtest::drawSymbol(corrupted, d)));
+}
+
+TEST(ReadBarcode, CharactersUnder23PixelsAreNotReadAlongRows) {
+    Drawing d;
+    d.moduleWidth = 2;
+    // Code 128 characters are 22 pixels wide at two pixels a module, and no
+    // band reader reads Code 128.
+    expectNothing(read(drawn(Symbol::Code128, "ABC123", d)));
+    // Code 39 characters are 24 pixels wide there.
+    EXPECT_EQ(read(drawn(Symbol::Code39, "ABC123", d)).first, "ABC123");
+}
+
+TEST(ReadBarcode, SymbolFreeImagesReadNothing) {
+    expectNothing(read(mvtest::blankGrey(300, 40, 200)));
+    expectNothing(read(mvtest::blankGrey(300, 40, 0)));
+    for (uint32_t seed : {1u, 2u}) {
+        Image noise = mvtest::randomImage(640, 120, 1, seed);
+        expectNothing(read(noise.get()));
+    }
+    Grey soft = mvtest::blankGrey(640, 120, 128);
+    mvtest::addNoise(soft, 40, 3);
+    mvtest::blur(soft, 1.0);
+    expectNothing(read(soft));
+    for (const char* name : {"camera.bmp", "coins.bmp", "text.bmp", "coffee.bmp", "astronaut.bmp"}) {
+        Image picture;
+        const std::string path = std::string(MORVANE_DATA_DIR) + "/images/" + name;
+        ASSERT_EQ(MV_LoadImage(path.c_str(), picture.out()), MV_OK) << name;
+        const Result r = read(picture.get());
+        EXPECT_EQ(r.found, 0) << name << " read " << r.first;
+    }
+}
+
+}  // namespace

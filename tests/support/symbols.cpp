@@ -1,0 +1,101 @@
+// symbols.cpp: module rows from libzint and the numeric band code, and their
+// drawing.
+#include "support/symbols.h"
+
+#include <zint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace mvtest {
+
+Modules zintModules(Symbol symbol, const std::string& data) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    s->symbology = symbol == Symbol::Code39 ? BARCODE_CODE39 : BARCODE_CODE128;
+    s->input_mode = DATA_MODE;
+    if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                        static_cast<int>(data.size())) >= ZINT_ERROR)
+        return {};
+    Modules modules(static_cast<size_t>(s->width));
+    // Row 0 holds the modules, eight to a byte, lowest bit first.
+    for (int x = 0; x < s->width; ++x) modules[static_cast<size_t>(x)] = (s->encoded_data[0][x >> 3] >> (x & 7)) & 1;
+    return modules;
+}
+
+Modules modulesFromWidths(const std::vector<int>& widths) {
+    Modules modules;
+    for (size_t i = 0; i < widths.size(); ++i)
+        modules.insert(modules.end(), static_cast<size_t>(widths[i]), i % 2 == 0 ? 1 : 0);
+    return modules;
+}
+
+Modules numericModules(const std::string& digits) {
+    std::vector<int> widths;
+    auto group = [&](int value) {
+        for (int bit = 3; bit >= 0; --bit) widths.push_back((value >> bit) & 1 ? 3 : 1);
+    };
+    group(10);
+    for (char c : digits) group(c - '0');
+    group(11);
+    widths.push_back(1);
+    return modulesFromWidths(widths);
+}
+
+std::string numericCheck(const std::string& data) {
+    int sum = 0;
+    for (size_t i = 0; i < data.size(); ++i) sum = (sum + static_cast<int>(i + 1) * (data[i] - '0')) % 100;
+    return {static_cast<char>('0' + sum / 10), static_cast<char>('0' + sum % 10)};
+}
+
+Grey drawSymbol(const Modules& modules, const Drawing& d) {
+    const double m = d.moduleWidth;
+    const double symbolWidth = (static_cast<double>(modules.size()) + 2.0 * d.quietModules) * m;
+    const int32_t width = static_cast<int32_t>(std::ceil(symbolWidth)) + 2 * d.margin;
+    const int32_t height = d.barHeight + 2 * d.margin;
+    Grey g = blankGrey(width, height, d.light);
+    const double left = d.margin + d.quietModules * m;  // first module's left edge
+    // Bar coverage of [u0, u1) in symbol coordinates (pixels from the left edge).
+    auto coverage = [&](double u0, double u1) {
+        double dark = 0;
+        const double a = std::max(u0, left), b = std::min(u1, left + static_cast<double>(modules.size()) * m);
+        for (double u = a; u < b;) {
+            const auto k = static_cast<size_t>(std::floor((u - left) / m));
+            const double end = std::min(b, left + (static_cast<double>(k) + 1) * m);
+            if (k < modules.size() && modules[k]) dark += end - u;
+            u = end > u ? end : std::nextafter(u, b);
+        }
+        return dark / (u1 - u0);
+    };
+    auto shade = [&](double c) {
+        return static_cast<uint8_t>(std::lround(d.light - c * (d.light - d.dark)));
+    };
+    const double turn = d.angle * M_PI / 180.0;
+    const double cx = width / 2.0, cy = height / 2.0;
+    const bool level = std::fmod(std::abs(d.angle), 180.0) == 0.0;
+    const bool mirrored = level && std::fmod(std::abs(d.angle), 360.0) == 180.0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            double c = 0;
+            if (level) {
+                const int32_t sx = mirrored ? width - 1 - x : x;
+                const int32_t sy = mirrored ? height - 1 - y : y;
+                if (sy >= d.margin && sy < d.margin + d.barHeight) c = coverage(sx, sx + 1.0);
+            } else {
+                // 4 x 4 samples per pixel, each turned back into the symbol.
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) {
+                        const double px = x + (i + 0.5) / 4 - cx, py = y + (j + 0.5) / 4 - cy;
+                        const double u = cx + px * std::cos(turn) - py * std::sin(turn);
+                        const double v = cy + px * std::sin(turn) + py * std::cos(turn);
+                        if (v >= d.margin && v < d.margin + d.barHeight) c += coverage(u - 0.125, u + 0.125);
+                    }
+                c /= 16;
+            }
+            g.at(x, y) = shade(c);
+        }
+    }
+    return g;
+}
+
+}  // namespace mvtest
