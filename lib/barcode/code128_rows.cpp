@@ -12,7 +12,7 @@ namespace {
 
 constexpr int32_t kMinCharWidth = 23;
 constexpr int32_t kStopKey = 6657;  // module counts 2 3 3 1 1 1 2
-constexpr int32_t kStartA = 103, kStartB = 104, kStartC = 105;
+constexpr int32_t kStartA = 103, kStartC = 105;
 
 // Value of each 6-element key (sum of (m - 1) * 4^(5 - i)), -1 for none.
 const std::array<int16_t, 4096>& valueOfKey() {

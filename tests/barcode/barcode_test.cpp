@@ -218,4 +218,155 @@ TEST(ReadBarcode, SymbolFreeImagesReadNothing) {
     }
 }
 
+// Code 39 texts longer than zint's limit, from the characters of one-letter
+// symbols (start, gap, character, gap, stop; 12 modules each and 1 of gap).
+Modules longCode39(const std::string& text) {
+    const Modules star = mvtest::zintModules(Symbol::Code39, "A");
+    Modules modules(star.begin(), star.begin() + 13);
+    for (char c : text) {
+        const Modules one = mvtest::zintModules(Symbol::Code39, std::string(1, c));
+        modules.insert(modules.end(), one.begin() + 13, one.begin() + 26);
+    }
+    modules.insert(modules.end(), star.end() - 12, star.end());
+    return modules;
+}
+
+TEST(ReadBarcode, Code128ShiftReadsOneCharacterInTheOtherSet) {
+    // zint encodes this in set A with a Shift before the lower-case a.
+    const std::string data = "ABC\x01" "a\x02";
+    const Result r = read(drawn(Symbol::Code128, data));
+    EXPECT_EQ(r.first, data);
+    EXPECT_EQ(r.symbology, 32);
+}
+
+TEST(ReadBarcode, Code128WithWhatTheTextsCannotCarryGivesNoReading) {
+    const std::string nul("A\0B", 3);
+    expectNothing(read(drawn(Symbol::Code128, nul)));
+    // A byte above 127 is encoded with FNC4.
+    expectNothing(read(drawn(Symbol::Code128, "AB\xC4")));
+    expectNothing(read(drawn(Symbol::Code128, "ab\xE4")));
+}
+
+TEST(ReadBarcode, EmptySymbolsAreNeverAccepted) {
+    // Code 39 "**" and Code 128 Start B, check 1, stop.
+    const Modules stars = mvtest::modulesFromWidths({1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1});
+    const Modules emptyB = mvtest::modulesFromWidths({2, 1, 1, 2, 1, 4, 2, 2, 2, 1, 2, 2, 2, 3, 3, 1, 1, 1, 2});
+    for (const Modules& m : {stars, emptyB}) expectNothing(read(mvtest::drawSymbol(m, {})));
+}
+
+TEST(ReadBarcode, TextsOfMoreThan99CharactersAreNotAccepted) {
+    Drawing d;
+    d.moduleWidth = 2;
+    d.barHeight = 6;
+    const std::string ninetyNine(99, 'K'), hundred(100, 'K');
+    EXPECT_EQ(read(mvtest::drawSymbol(longCode39(ninetyNine), d)).first, ninetyNine);
+    expectNothing(read(mvtest::drawSymbol(longCode39(hundred), d)));
+    d.moduleWidth = 3;
+    const std::string digits98(98, '7'), digits100(100, '7');
+    EXPECT_EQ(read(drawn(Symbol::Code128, digits98, d)).first, digits98);
+    expectNothing(read(drawn(Symbol::Code128, digits100, d)));
+}
+
+TEST(ReadBarcode, RowsOfMoreThan2000RunsReadTheSymbolAtEitherEnd) {
+    Drawing d;
+    d.barHeight = 6;
+    d.margin = 1;
+    struct Case {
+        const char* what;
+        Symbol symbol;
+        double angle;
+        bool atRight;
+        int32_t direction;
+    } cases[] = {
+        {"Code 39 at the left", Symbol::Code39, 0, false, 2},
+        {"Code 39 turned, at the right", Symbol::Code39, 180, true, 1},
+        {"Code 128 at the left", Symbol::Code128, 0, false, 3},
+        {"Code 128 turned, at the right", Symbol::Code128, 180, true, 2},
+    };
+    for (const Case& c : cases) {
+        d.angle = c.angle;
+        const Grey symbol = drawn(c.symbol, "AB1", d);
+        // Single-pixel stripes: 2048 dark runs in 4096 columns.
+        Grey row = mvtest::blankGrey(4096, symbol.height, 0);
+        for (int32_t y = 0; y < row.height; ++y)
+            for (int32_t x = 1; x < row.width; x += 2) row.at(x, y) = 255;
+        const int32_t x0 = c.atRight ? row.width - symbol.width : 0;
+        mvtest::paste(row, symbol, x0, 0);
+        const Result r = read(row);
+        EXPECT_EQ(r.first, "AB1") << c.what;
+        EXPECT_EQ(r.firstDirection, c.direction) << c.what;
+        EXPECT_EQ(r.firstPosition, firstBarColumn(d) + (c.atRight ? 1 : 0)) << c.what;
+    }
+}
+
+TEST(ReadBarcode, SymbolsTouchingTheImageEdgesReadWithoutQuietZones) {
+    Drawing d;
+    d.quietModules = 0;
+    d.margin = 0;
+    // Code 128 needs no quiet zone: its stop ends at the last column.
+    const Result r = read(drawn(Symbol::Code128, "ABC123", d));
+    EXPECT_EQ(r.first, "ABC123");
+    EXPECT_EQ(r.firstPosition, 0);
+    d.angle = 180;
+    EXPECT_EQ(read(drawn(Symbol::Code128, "ABC123", d)).first, "ABC123");
+    // Code 39 starts only after a quiet zone.
+    for (double angle : {0.0, 180.0}) {
+        d.angle = angle;
+        expectNothing(read(drawn(Symbol::Code39, "ABC123", d)));
+    }
+}
+
+TEST(ReadBarcode, NumericBandCodeNeedsItsCheckAndANonZeroOne) {
+    Drawing d;
+    d.moduleWidth = 2;
+    const std::string data = "4711";
+    const std::string check = mvtest::numericCheck(data);
+    ASSERT_EQ(check, "25");  // 1*4 + 2*7 + 3*1 + 4*1
+    Result r = read(mvtest::drawSymbol(mvtest::numericModules(data + check), d));
+    EXPECT_EQ(r.first, data);
+    EXPECT_EQ(r.symbology, 64);
+    EXPECT_EQ(r.firstDirection, 2);
+    EXPECT_EQ(r.firstPosition, firstBarColumn(d));
+    // All bands agree, so the second reading holds the same text.
+    EXPECT_EQ(r.second, data);
+    d.angle = 180;
+    r = read(mvtest::drawSymbol(mvtest::numericModules(data + check), d));
+    EXPECT_EQ(r.first, data);
+    EXPECT_EQ(r.firstDirection, 1);
+    EXPECT_EQ(r.firstPosition, firstBarColumn(d) + 1);
+    d.angle = 0;
+    expectNothing(read(mvtest::drawSymbol(mvtest::numericModules(data + "19"), d)));
+    // 5 * 20 = 100: a check of 00, which is never accepted.
+    ASSERT_EQ(mvtest::numericCheck("00000000000000000005"), "00");
+    expectNothing(read(mvtest::drawSymbol(mvtest::numericModules("0000000000000000000500"), d)));
+}
+
+TEST(ReadBarcode, ReadsPlaneZeroOfColourPlaneAndSubImages) {
+    const Drawing d;
+    const Grey symbol = drawn(Symbol::Code39, "PLANE-0", d);
+    Image colour = mvtest::toColourImage(symbol, 0, 90);
+    EXPECT_EQ(read(colour.get()).first, "PLANE-0");
+    Image elsewhere = mvtest::toColourImage(symbol, 2, 90);
+    expectNothing(read(elsewhere.get()));
+
+    // Plane 2 as a mono sub-image: steps of three bytes.
+    Image plane;
+    ASSERT_EQ(MV_GetPlaneImage(elsewhere.get(), plane.out(), 2), MV_OK);
+    ASSERT_EQ(plane->xInc, 3);
+    EXPECT_EQ(read(plane.get()).first, "PLANE-0");
+
+    // The symbol inside a larger noisy picture, read through a rectangle.
+    Grey big = mvtest::blankGrey(symbol.width + 80, symbol.height + 60, 0);
+    mvtest::addNoise(big, 90, 11);
+    mvtest::paste(big, symbol, 50, 30);
+    Image whole = mvtest::toImage(big);
+    Image part;
+    ASSERT_EQ(MV_CreateMapImage(whole.get(), part.out(), 50, 30, 50 + symbol.width - 1,
+                                30 + symbol.height - 1),
+              MV_OK);
+    const Result r = read(part.get());
+    EXPECT_EQ(r.first, "PLANE-0");
+    EXPECT_EQ(r.firstPosition, firstBarColumn(d));
+}
+
 }  // namespace
