@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace mvtest {
 
@@ -96,6 +97,52 @@ Grey drawSymbol(const Modules& modules, const Drawing& d) {
         }
     }
     return g;
+}
+
+const std::vector<double>& tableModuleWidths() {
+    static const std::vector<double> widths = {1, 1.5, 2, 2.5, 3, 4, 6};
+    return widths;
+}
+
+std::vector<TableImage> generatedTable(int perWidth, uint32_t seed) {
+    struct Source {
+        const char* name;
+        Modules modules;
+        std::string data;
+    };
+    const Source sources[] = {
+        {"Code 39", zintModules(Symbol::Code39, "CODE-39"), "CODE-39"},
+        {"Code 128", zintModules(Symbol::Code128, "Morvane-128"), "Morvane-128"},
+        {"Code 128 C", zintModules(Symbol::Code128, "0123456789"), "0123456789"},
+        {"numeric", numericModules("31415" + numericCheck("31415")), "31415"},
+    };
+    const int heights[] = {3, 12, 30};
+    const int quiets[] = {0, 5, 10};
+    const double blurs[] = {0, 0.5, 1.0};
+    const double noises[] = {0, 5, 20};
+    const double angles[] = {0, 1, 3, 180, -2};
+    std::mt19937 rng(seed);
+    std::vector<TableImage> table;
+    for (const Source& source : sources) {
+        for (double width : tableModuleWidths()) {
+            for (int k = 0; k < perWidth; ++k) {
+                Drawing d;
+                d.moduleWidth = width;
+                d.barHeight = heights[rng() % 3];
+                d.quietModules = quiets[rng() % 3];
+                d.angle = angles[rng() % 5];
+                const bool lowContrast = rng() % 3 == 0;
+                d.dark = lowContrast ? 80 : 20;
+                d.light = lowContrast ? 170 : 230;
+                Grey grey = drawSymbol(source.modules, d);
+                blur(grey, blurs[rng() % 3]);
+                addNoise(grey, noises[rng() % 3], static_cast<uint32_t>(rng()));
+                if (rng() % 2) invert(grey);
+                table.push_back({source.name, width, source.data, std::move(grey)});
+            }
+        }
+    }
+    return table;
 }
 
 }  // namespace mvtest

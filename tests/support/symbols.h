@@ -44,4 +44,18 @@ struct Drawing {
 // `light`.
 Grey drawSymbol(const Modules& modules, const Drawing& drawing);
 
+// The generated table of degraded symbols: for each source (Code 39, Code 128,
+// Code 128 in code set C, the numeric band code) and module width (1 to 6
+// pixels, fractions too), `perWidth` images with bar heights, quiet zones
+// (0 to 10 modules), contrast, polarity, blur, noise and angles (up to 3
+// degrees and 180) drawn from `seed`.
+struct TableImage {
+    const char* source;
+    double moduleWidth;
+    std::string data;
+    Grey grey;
+};
+const std::vector<double>& tableModuleWidths();
+std::vector<TableImage> generatedTable(int perWidth, uint32_t seed);
+
 }  // namespace mvtest
