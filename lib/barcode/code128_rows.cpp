@@ -45,6 +45,8 @@ const std::array<int16_t, 4096>& valueOfKey() {
 // The six elements of the character at entry k, or zeros outside the scan.
 int32_t charWidth(const RunScan& scan, int32_t k) {
     if (k < 0 || k + 2 >= scan.count) return 0;
+    // Each bar starts where the space before it ends.
+    if (k + 3 < scan.count) return scan.start[k + 3] - scan.start[k];
     int32_t w = 0;
     for (int32_t j = 0; j < 3; ++j) w += scan.bar[k + j] + scan.space[k + j];
     return w;
@@ -118,7 +120,7 @@ void decodeCode128Row(const RunScan& scan, bool backward, ReadingState& state) {
     const int32_t direction = backward ? kCode128Backward : kCode128Forward;
     std::vector<int32_t> values;
     std::string text;
-    for (int32_t i = 0; i < scan.count; ++i) {
+    for (int32_t i = 0; i + 2 < scan.count; ++i) {
         const int32_t startWidth = charWidth(scan, i);
         if (startWidth < kMinCharWidth) continue;
         const int32_t startValue = charValue(scan, i, startWidth);

@@ -49,7 +49,13 @@ bool readCandidate(const RunScan& scan, int32_t k, Candidate& c) {
 
 void decodeCode39Row(const RunScan& scan, bool backward, ReadingState& state) {
     const int32_t direction = backward ? kCode39Backward : kCode39Forward;
-    for (int32_t i = 0; i < scan.count; ++i) {
+    for (int32_t i = 0; i + 4 < scan.count; ++i) {
+        // Cheap tests first, with the same outcome: the candidate's width from
+        // the start columns, and a quiet zone that could exceed twice its
+        // widest element, which is at least a ninth of the width.
+        const int32_t width = scan.start[i + 4] - scan.start[i] + scan.bar[i + 4];
+        if (width < kMinCharWidth) continue;
+        if (9 * std::max(scan.spaceAt(i - 1), scan.barAt(i - 1)) <= 2 * width) continue;
         Candidate start;
         if (!readCandidate(scan, i, start) || start.ch != '*') continue;
         // A start counts only after a quiet zone of twice its widest element.

@@ -53,7 +53,7 @@ bool acceptText(ReadingState& state, const std::string& text, int32_t direction,
 
 // Bars, spaces and start columns of one scan of a row: entry k is bar k, then
 // the space after it; start[k] is the column where bar k begins (counted in
-// the scan's own columns). A row that begins with a space has a first bar of
+// the scan's own columns), so start[k + 1] - start[k] is bar k plus space k. A row that begins with a space has a first bar of
 // width 0. Runs outside 0 ... count - 1 read as width 0.
 struct RunScan {
     const int32_t* bar;

@@ -2,6 +2,8 @@
 // lists of four scans per row and the Code 39 and Code 128 row decoders.
 #include "row_stage.h"
 
+#include "row_kernels.h"
+
 #include <algorithm>
 
 namespace mv::barcode {
@@ -23,29 +25,16 @@ inline int32_t nextThreshold(int32_t threshold, int32_t lo, int32_t hi) {
 void thresholdRow(const uint8_t* row, int32_t width, int32_t& threshold, uint8_t* table) {
     int32_t t = threshold;
     // Window positions i = 0 ... width - 11 cover pixels i ... i + 9 and give
-    // entry i + 10. The window is kept sorted; lo is its smallest level and
-    // hi its seventh-smallest, as a 256-bin histogram would give them.
-    if (width > kWindow) {
-        uint8_t sorted[kWindow];
-        std::copy(row, row + kWindow, sorted);
-        std::sort(sorted, sorted + kWindow);
-        for (int32_t i = 0;; ++i) {
-            t = nextThreshold(t, sorted[0], sorted[6]);
-            table[i + kWindow] = static_cast<uint8_t>(t);
-            if (i + kWindow + 1 >= width) break;
-            // Slide: pixel i leaves, pixel i + 10 comes in.
-            const uint8_t out = row[i], in = row[i + kWindow];
-            int32_t k = 0;
-            while (sorted[k] != out) ++k;
-            while (k > 0 && sorted[k - 1] > in) {
-                sorted[k] = sorted[k - 1];
-                --k;
-            }
-            while (k < kWindow - 1 && sorted[k + 1] < in) {
-                sorted[k] = sorted[k + 1];
-                ++k;
-            }
-            sorted[k] = in;
+    // entry i + 10. lo is the window's smallest level and hi its
+    // seventh-smallest, as a 256-bin histogram of the window would give them.
+    constexpr int32_t kChunk = 256;
+    uint8_t lo[kChunk], hi[kChunk];
+    for (int32_t i0 = 0; i0 < width - kWindow; i0 += kChunk) {
+        const int32_t count = std::min(kChunk, width - kWindow - i0);
+        windowLevels(row + i0, count, lo, hi);
+        for (int32_t j = 0; j < count; ++j) {
+            t = nextThreshold(t, lo[j], hi[j]);
+            table[i0 + j + kWindow] = static_cast<uint8_t>(t);
         }
     }
     for (int32_t e = 5; e < kWindow && e < width + 5; ++e) table[e] = static_cast<uint8_t>(t);
@@ -59,17 +48,14 @@ void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& 
     if (width <= 0) return;
     // A pixel is dark (a bar in normal polarity) when it is not brighter
     // than the threshold stored five entries on.
-    bool dark = row[0] <= table[5];
-    runs.firstDark = dark;
+    runs.firstDark = row[0] <= table[5];
+    runs.change.resize(static_cast<size_t>(width));
+    const int32_t n = rowTransitions(row, table, width, runs.change.data());
     int32_t begin = 0;
-    for (int32_t x = 1; x < width; ++x) {
-        const bool d = row[x] <= table[x + 5];
-        if (d != dark) {
-            runs.width.push_back(x - begin);
-            runs.start.push_back(begin);
-            begin = x;
-            dark = d;
-        }
+    for (int32_t k = 0; k < n; ++k) {
+        runs.width.push_back(runs.change[static_cast<size_t>(k)] - begin);
+        runs.start.push_back(begin);
+        begin = runs.change[static_cast<size_t>(k)];
     }
     runs.width.push_back(width - begin);
     runs.start.push_back(begin);

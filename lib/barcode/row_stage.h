@@ -25,6 +25,7 @@ struct RowRuns {
     std::vector<int32_t> width;
     std::vector<int32_t> start;  // first column of the run, from 0 at the left
     bool firstDark = false;
+    std::vector<int32_t> change;  // working space: the columns where runs begin
 };
 void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& runs);
 
