@@ -20,13 +20,12 @@ constexpr int64_t kTurnFraction = 6;
 
 // The position in [a, b] where the profile crosses `level` going from the
 // extreme at a towards the one at b, in pixel-edge coordinates.
-template <class At>
-double crossing(At at, int32_t a, int32_t b, double level, bool falling) {
+double crossing(const int64_t* at, int32_t a, int32_t b, double level, bool falling) {
     int32_t i = a;
-    while (i + 1 < b && (falling ? static_cast<double>(at(i + 1)) >= level
-                                 : static_cast<double>(at(i + 1)) <= level))
+    while (i + 1 < b && (falling ? static_cast<double>(at[i + 1]) >= level
+                                 : static_cast<double>(at[i + 1]) <= level))
         ++i;
-    const double u = static_cast<double>(at(i)), v = static_cast<double>(at(i + 1));
+    const double u = static_cast<double>(at[i]), v = static_cast<double>(at[i + 1]);
     const double f = u == v ? 0.5 : (u - level) / (u - v);
     return i + 0.5 + std::clamp(f, 0.0, 1.0);
 }
@@ -55,12 +54,12 @@ void bandProfile(const PlaneView& plane, int32_t y0, int32_t y1, std::vector<int
     for (int64_t& v : profile) v -= low;
 }
 
-void profileElements(const std::vector<int64_t>& profile, int64_t rows, bool mirrored,
+void profileElements(const std::vector<int64_t>& profile, int64_t rows,
                      std::vector<Element>& elements) {
     elements.clear();
     const int32_t w = static_cast<int32_t>(profile.size());
     if (w < 2) return;
-    auto at = [&](int32_t i) { return profile[static_cast<size_t>(mirrored ? w - 1 - i : i)]; };
+    const int64_t* at = profile.data();
     const int64_t range = *std::max_element(profile.begin(), profile.end());
     if (range < kMinContrastPerRow * rows) return;
     const int64_t turn = range / kTurnFraction;
@@ -71,11 +70,11 @@ void profileElements(const std::vector<int64_t>& profile, int64_t rows, bool mir
         int64_t value;
     };
     std::vector<Extreme> extremes;
-    bool seekingMax = at(0) * 2 >= range;
-    const bool startsWithSpace = seekingMax;
-    Extreme cur{0, at(0)};
+    bool seekingMax = at[0] * 2 >= range;
+    if (!seekingMax) elements.push_back({0.0, 0.0});
+    Extreme cur{0, at[0]};
     for (int32_t i = 1; i < w; ++i) {
-        const int64_t v = at(i);
+        const int64_t v = at[i];
         if (seekingMax ? v > cur.value : v < cur.value) {
             cur = {i, v};
         } else if (seekingMax ? v < cur.value - turn : v > cur.value + turn) {
@@ -86,16 +85,26 @@ void profileElements(const std::vector<int64_t>& profile, int64_t rows, bool mir
     }
     extremes.push_back(cur);
     // Edges halfway in level between neighbouring extremes.
-    std::vector<double> bounds{0.0};
+    double begin = 0.0;
     for (size_t k = 0; k + 1 < extremes.size(); ++k) {
         const Extreme a = extremes[k], b = extremes[k + 1];
         const double level = 0.5 * static_cast<double>(a.value + b.value);
-        bounds.push_back(crossing(at, a.pos, b.pos, level, a.value > b.value));
+        const double edge = crossing(at, a.pos, b.pos, level, a.value > b.value);
+        elements.push_back({begin, edge - begin});
+        begin = edge;
     }
-    bounds.push_back(static_cast<double>(w));
-    if (!startsWithSpace) elements.push_back({0.0, 0.0});
-    for (size_t k = 0; k + 1 < bounds.size(); ++k)
-        elements.push_back({bounds[k], bounds[k + 1] - bounds[k]});
+    elements.push_back({begin, w - begin});
+}
+
+void mirrorElements(const std::vector<Element>& forward, int32_t width,
+                    std::vector<Element>& mirrored) {
+    mirrored.clear();
+    if (forward.empty()) return;
+    // The list must begin with a space: a bar at the right end gets an empty
+    // space before it.
+    if (forward.size() % 2 == 0) mirrored.push_back({0.0, 0.0});
+    for (auto e = forward.rbegin(); e != forward.rend(); ++e)
+        mirrored.push_back({width - (e->start + e->width), e->width});
 }
 
 namespace {
@@ -108,14 +117,15 @@ using ProfileReader = bool (*)(const std::vector<Element>&, std::string&, int32_
 void runBands(const PlaneView& plane, ReadingState& state, double span, int32_t symbology,
               ProfileReader reader, bool wholeAlways) {
     std::vector<int64_t> profile;
-    std::vector<Element> elements;
+    std::vector<Element> forward, backward;
     std::string text;
     auto readBand = [&](int32_t y0, int32_t y1) {
         bandProfile(plane, y0, y1, profile);
+        profileElements(profile, int64_t{y1} - y0 + 1, forward);
         for (bool mirrored : {false, true}) {
-            profileElements(profile, int64_t{y1} - y0 + 1, mirrored, elements);
+            if (mirrored) mirrorElements(forward, plane.width, backward);
             int32_t position = 0;
-            if (!reader(elements, text, position)) continue;
+            if (!reader(mirrored ? backward : forward, text, position)) continue;
             // A mirrored position counts columns from 1 at the right edge.
             acceptText(state, text, mirrored ? kBandBackward : kBandForward,
                        mirrored ? position + 1 : position, symbology, SecondRule::Agreeing);

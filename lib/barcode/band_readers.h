@@ -22,12 +22,17 @@ struct Element {
     double width;
 };
 
-// Bars and spaces of a profile (mirrored: read from its right end). Element 0
-// is the space before the first bar (width 0 when a bar touches the start),
-// then bars at odd and spaces at even indices; the last element reaches the
-// profile's end. Empty when the profile is too flat to hold a symbol.
-void profileElements(const std::vector<int64_t>& profile, int64_t rows, bool mirrored,
+// Bars and spaces of a profile. Element 0 is the space before the first bar
+// (width 0 when a bar touches the start), then bars at odd and spaces at even
+// indices; the last element reaches the profile's end. Empty when the profile
+// is too flat to hold a symbol.
+void profileElements(const std::vector<int64_t>& profile, int64_t rows,
                      std::vector<Element>& elements);
+// The same elements read from the right end of a profile `width` wide: in
+// reverse order, positions counted from the right, again beginning with a
+// space.
+void mirrorElements(const std::vector<Element>& forward, int32_t width,
+                    std::vector<Element>& mirrored);
 
 // The profile readers: true with the text and the first column of the
 // symbol's first bar (in the profile's reading order) when a symbol reads.

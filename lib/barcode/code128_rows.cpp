@@ -74,6 +74,14 @@ int32_t charValue(const RunScan& scan, int32_t k, int32_t width) {
     return valueOfKey()[static_cast<size_t>(key)];
 }
 
+// True when the first three elements of the character at entry k have the
+// module counts 2, 1, 1 that the three start characters share.
+bool startsLikeStart(const RunScan& scan, int32_t k, int32_t width) {
+    const int32_t u = (8 * width / 11 + 1) / 2;
+    auto modules = [&](int32_t w) { return (8 * w / u + 1) / 2; };
+    return modules(scan.bar[k]) == 2 && modules(scan.space[k]) == 1 && modules(scan.bar[k + 1]) == 1;
+}
+
 enum CodeSet { SetA, SetB, SetC };
 
 // The text of the data values after a start; false when the symbol holds what
@@ -123,6 +131,8 @@ void decodeCode128Row(const RunScan& scan, bool backward, ReadingState& state) {
     for (int32_t i = 0; i + 2 < scan.count; ++i) {
         const int32_t startWidth = charWidth(scan, i);
         if (startWidth < kMinCharWidth) continue;
+        // Every start character begins with modules 2, 1, 1.
+        if (!startsLikeStart(scan, i, startWidth)) continue;
         const int32_t startValue = charValue(scan, i, startWidth);
         if (startValue < kStartA || startValue > kStartC) continue;
         values.clear();

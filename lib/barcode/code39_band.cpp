@@ -17,6 +17,8 @@ constexpr size_t kMaxCharacters = 254;
 // Quiet zones before the start and after the stop, in narrow widths.
 constexpr double kQuietZone = 5.0;
 // Wide to narrow ratio of a start character.
+// Narrow elements of less than this are not read from profiles.
+constexpr double kMinNarrow = 0.75;
 constexpr double kMinRatio = 1.8, kMaxRatio = 3.6;
 // A character's width may differ this much from the start character's.
 constexpr double kWidthTolerance = 0.25;
@@ -79,7 +81,7 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
     for (size_t k = 0; k < 9; ++k) w[k] = e[j + k].width;
     std::sort(w.begin(), w.end());
     Widths est{(w[0] + w[1] + w[2] + w[3] + w[4] + w[5]) / 6.0, (w[6] + w[7] + w[8]) / 3.0};
-    if (est.narrow < 0.75 || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)
+    if (est.narrow < kMinNarrow || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)
         return false;
     if (e[j - 1].width < kQuietZone * est.narrow) return false;
     if (readCharacter(e, j, est) != '*') return false;
@@ -105,6 +107,8 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
 bool readCode39Profile(const std::vector<Element>& elements, std::string& text,
                        int32_t& position) {
     for (size_t j = 1; j + 8 < elements.size(); j += 2) {
+        // The quiet zone before the start, tested first at its least.
+        if (elements[j - 1].width < kQuietZone * kMinNarrow) continue;
         if (readFrom(elements, j, text)) {
             position = firstPixel(elements[j].start);
             return true;

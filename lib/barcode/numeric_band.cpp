@@ -12,6 +12,8 @@ namespace {
 constexpr int32_t kStartValue = 10;  // wide, narrow, wide, narrow
 constexpr int32_t kStopValue = 11;   // wide, narrow, wide, wide; then a narrow bar
 constexpr double kQuietZone = 5.0;   // narrow widths before the start and after the end
+// Narrow elements of less than this are not read from profiles.
+constexpr double kMinNarrow = 0.75;
 constexpr double kMinRatio = 1.8, kMaxRatio = 4.5;
 constexpr size_t kMaxDigits = 101;   // 99 data digits and the check
 
@@ -46,7 +48,7 @@ int32_t readGroup(const std::vector<Element>& e, size_t j, Widths& est) {
 
 bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
     Widths est{0.5 * (e[j + 1].width + e[j + 3].width), 0.5 * (e[j].width + e[j + 2].width)};
-    if (est.narrow < 0.75 || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)
+    if (est.narrow < kMinNarrow || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)
         return false;
     if (e[j - 1].width < kQuietZone * est.narrow) return false;
     if (readGroup(e, j, est) != kStartValue) return false;
@@ -77,6 +79,8 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
 bool readNumericProfile(const std::vector<Element>& elements, std::string& text,
                         int32_t& position) {
     for (size_t j = 1; j + 4 < elements.size(); j += 2) {
+        // The quiet zone before the start, tested first at its least.
+        if (elements[j - 1].width < kQuietZone * kMinNarrow) continue;
         if (readFrom(elements, j, text)) {
             position = firstPixel(elements[j].start);
             return true;

@@ -63,36 +63,47 @@ void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& 
 
 void buildScan(const RowRuns& runs, int32_t width, bool backward, bool darkBars,
                ScanTables& scan) {
-    scan.bar.clear();
-    scan.space.clear();
-    scan.start.clear();
     const int32_t n = static_cast<int32_t>(runs.width.size());
-    if (n == 0) return;
-    // Run r of the scan is run index(r) of the row; its first column in the
-    // scan's own count.
-    auto index = [&](int32_t r) { return backward ? n - 1 - r : r; };
-    auto column = [&](int32_t r) {
-        const int32_t i = index(r);
-        return backward ? width - (runs.start[i] + runs.width[i] - 1) : runs.start[i];
-    };
+    scan.bar.resize(static_cast<size_t>(std::min(n / 2 + 1, kRunsPerScan)));
+    scan.space.resize(scan.bar.size());
+    scan.start.resize(scan.bar.size());
+    int32_t* bar = scan.bar.data();
+    int32_t* space = scan.space.data();
+    int32_t* start = scan.start.data();
+    const int32_t* w = runs.width.data();
+    const int32_t* s = runs.start.data();
     // Run r is dark when r has the parity of the first run.
-    const bool firstRowRunDark = runs.firstDark;
-    const bool lastRowRunDark = (n % 2 == 1) == firstRowRunDark;
-    const bool firstScanDark = backward ? lastRowRunDark : firstRowRunDark;
-    const bool firstIsBar = firstScanDark == darkBars;
+    const bool lastRowRunDark = (n % 2 == 1) == runs.firstDark;
+    const bool firstScanDark = backward ? lastRowRunDark : runs.firstDark;
+    int32_t count = 0;
+    // A scan that begins with a space has a bar of width 0 before it.
     int32_t r = 0;
-    if (!firstIsBar) {
-        // The scan begins with a space: a bar of width 0 stands before it.
-        scan.bar.push_back(0);
-        scan.space.push_back(runs.width[index(0)]);
-        scan.start.push_back(backward ? 1 : 0);
+    if (n > 0 && firstScanDark != darkBars) {
+        bar[0] = 0;
+        space[0] = w[backward ? n - 1 : 0];
+        start[0] = backward ? 1 : 0;
+        count = 1;
         r = 1;
     }
-    for (; r < n && static_cast<int32_t>(scan.bar.size()) < kRunsPerScan; r += 2) {
-        scan.bar.push_back(runs.width[index(r)]);
-        scan.start.push_back(column(r));
-        scan.space.push_back(r + 1 < n ? runs.width[index(r + 1)] : 0);
+    if (!backward) {
+        for (; r < n && count < kRunsPerScan; r += 2, ++count) {
+            bar[count] = w[r];
+            start[count] = s[r];
+            space[count] = r + 1 < n ? w[r + 1] : 0;
+        }
+    } else {
+        // Run r of the scan is run n - 1 - r of the row; its first column,
+        // counted from 1 at the right edge, is that of the run's last pixel.
+        for (; r < n && count < kRunsPerScan; r += 2, ++count) {
+            const int32_t i = n - 1 - r;
+            bar[count] = w[i];
+            start[count] = width - (s[i] + w[i] - 1);
+            space[count] = i > 0 ? w[i - 1] : 0;
+        }
     }
+    scan.bar.resize(static_cast<size_t>(count));
+    scan.space.resize(static_cast<size_t>(count));
+    scan.start.resize(static_cast<size_t>(count));
 }
 
 void runRowStage(const PlaneView& plane, ReadingState& state) {

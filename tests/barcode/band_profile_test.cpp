@@ -51,12 +51,12 @@ TEST(BarcodeBands, FlatProfilesHoldNoElements) {
     std::vector<int64_t> flat(50, 0), faint(50, 0);
     for (size_t x = 0; x < faint.size(); x += 4) faint[x] = 15 * 10;  // 15 levels over 10 rows
     std::vector<Element> elements;
-    profileElements(flat, 10, false, elements);
+    profileElements(flat, 10, elements);
     EXPECT_TRUE(elements.empty());
-    profileElements(faint, 10, false, elements);
+    profileElements(faint, 10, elements);
     EXPECT_TRUE(elements.empty());
     faint[0] = 16 * 10;
-    profileElements(faint, 10, false, elements);
+    profileElements(faint, 10, elements);
     EXPECT_FALSE(elements.empty());
 }
 
