@@ -44,8 +44,40 @@ bool readNumericProfile(const std::vector<Element>& elements, std::string& text,
 // Column of the first pixel whose centre lies past an edge.
 inline int32_t firstPixel(double edge) { return static_cast<int32_t>(std::ceil(edge - 0.5)); }
 
-// The stages: bands of rows, forward then mirrored, then the whole image.
-void runCode39BandStage(const PlaneView& plane, ReadingState& state);
-void runNumericBandStage(const PlaneView& plane, ReadingState& state);
+// Bands k = 0 ... kBands - 1 of rows trunc(k B) ... trunc(k B) + trunc(span B)
+// with B = height / 14, the end held inside the image.
+constexpr int32_t kBands = 13;
+constexpr double kCode39Span = 2.0, kNumericSpan = 1.0;
+struct BandRows {
+    int32_t y0, y1;
+};
+BandRows bandRows(int32_t height, double span, int32_t k);
+// Every row that begins a band of either stage or follows one, and 0 and
+// height for the whole image.
+std::vector<int32_t> bandBoundaries(int32_t height);
+
+// Profiles of the bands between boundary rows, from column sums of the rows
+// above each boundary taken in one pass over the plane; other bands (and all
+// bands of very wide images) are summed on their own.
+class BandProfiles {
+public:
+    BandProfiles(const PlaneView& plane, std::vector<int32_t> boundaries);
+    // As bandProfile.
+    void profile(int32_t y0, int32_t y1, std::vector<int64_t>& out) const;
+
+private:
+    PlaneView plane_;
+    size_t width_;
+    std::vector<int32_t> boundaries_;
+    std::vector<int64_t> sums_;  // one row of width_ sums per boundary
+};
+
+// The stages: each band forward then mirrored, then the whole image. The
+// Code 39 stage reads the whole image only while nothing was read, the
+// numeric stage always.
+void runCode39BandStage(const BandProfiles& bands, const PlaneView& plane, ReadingState& state);
+void runNumericBandStage(const BandProfiles& bands, const PlaneView& plane, ReadingState& state);
+// The Code 39 stage, then the numeric stage while nothing was read.
+void runBandStages(const PlaneView& plane, ReadingState& state);
 
 }  // namespace mv::barcode

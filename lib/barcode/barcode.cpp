@@ -64,8 +64,7 @@ ReadingState readBarcode(const MVImage* src) {
     const PlaneView plane = planeView(src, 0);
     if (plane.width <= 0 || plane.height <= 0) return state;
     runRowStage(plane, state);
-    if (!state.anything()) runCode39BandStage(plane, state);
-    if (!state.anything()) runNumericBandStage(plane, state);
+    if (!state.anything()) runBandStages(plane, state);
     return state;
 }
 

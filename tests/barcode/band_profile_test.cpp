@@ -33,7 +33,7 @@ TEST(BarcodeBands, BandsEndInsideImagesWhoseHeightIsAMultipleOf14) {
     ASSERT_EQ(grey.height, 28);
     Exact e = exact(grey);
     ReadingState state;
-    runCode39BandStage(e.view, state);
+    runCode39BandStage(BandProfiles(e.view, bandBoundaries(28)), e.view, state);
     EXPECT_EQ(state.first.text, "BAND");
     EXPECT_EQ(state.symbology, kCode39);
     EXPECT_EQ(state.first.direction, kBandForward);
@@ -42,7 +42,7 @@ TEST(BarcodeBands, BandsEndInsideImagesWhoseHeightIsAMultipleOf14) {
     mvtest::addNoise(numeric, 45, 8);
     e = exact(numeric);
     state = {};
-    runNumericBandStage(e.view, state);
+    runNumericBandStage(BandProfiles(e.view, bandBoundaries(28)), e.view, state);
     EXPECT_EQ(state.first.text, "2718");
     EXPECT_EQ(state.symbology, kNumeric);
 }
@@ -58,6 +58,25 @@ TEST(BarcodeBands, FlatProfilesHoldNoElements) {
     faint[0] = 16 * 10;
     profileElements(faint, 10, elements);
     EXPECT_FALSE(elements.empty());
+}
+
+TEST(BarcodeBands, ProfilesFromRowSnapshotsEqualDirectSums) {
+    mvtest::Image image = mvtest::randomImage(37, 45, 1, 9);
+    const mv::PlaneView view = mv::planeView(image.get(), 0);
+    const BandProfiles bands(view, bandBoundaries(45));
+    std::vector<int64_t> fromSnapshots, direct;
+    for (double span : {kCode39Span, kNumericSpan}) {
+        for (int32_t k = 0; k < kBands; ++k) {
+            const BandRows band = bandRows(45, span, k);
+            bands.profile(band.y0, band.y1, fromSnapshots);
+            bandProfile(view, band.y0, band.y1, direct);
+            EXPECT_EQ(fromSnapshots, direct) << "band " << k << " span " << span;
+        }
+    }
+    // Rows that are no band's still give their sums.
+    bands.profile(3, 5, fromSnapshots);
+    bandProfile(view, 3, 5, direct);
+    EXPECT_EQ(fromSnapshots, direct);
 }
 
 }  // namespace
