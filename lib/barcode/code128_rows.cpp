@@ -75,11 +75,16 @@ int32_t charValue(const RunScan& scan, int32_t k, int32_t width) {
 }
 
 // True when the first three elements of the character at entry k have the
-// module counts 2, 1, 1 that the three start characters share.
+// module counts 2, 1, 1 that the three start characters share. Module count
+// m = (8 w / u + 1) / 2 holds exactly when (2m - 1) u <= 8 w < (2m + 1) u, which
+// needs no division.
 bool startsLikeStart(const RunScan& scan, int32_t k, int32_t width) {
-    const int32_t u = (8 * width / 11 + 1) / 2;
-    auto modules = [&](int32_t w) { return (8 * w / u + 1) / 2; };
-    return modules(scan.bar[k]) == 2 && modules(scan.space[k]) == 1 && modules(scan.bar[k + 1]) == 1;
+    const int64_t u = (8 * width / 11 + 1) / 2;
+    auto has = [u](int32_t w, int64_t m) {
+        const int64_t e = 8 * int64_t{w};
+        return (2 * m - 1) * u <= e && e < (2 * m + 1) * u;
+    };
+    return has(scan.bar[k], 2) && has(scan.space[k], 1) && has(scan.bar[k + 1], 1);
 }
 
 enum CodeSet { SetA, SetB, SetC };

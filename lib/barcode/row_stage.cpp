@@ -29,9 +29,10 @@ void thresholdRow(const uint8_t* row, int32_t width, int32_t& threshold, uint8_t
     // seventh-smallest, as a 256-bin histogram of the window would give them.
     constexpr int32_t kChunk = 256;
     uint8_t lo[kChunk], hi[kChunk];
+    const RowKernels& kernels = rowKernels();
     for (int32_t i0 = 0; i0 < width - kWindow; i0 += kChunk) {
         const int32_t count = std::min(kChunk, width - kWindow - i0);
-        windowLevels(row + i0, count, lo, hi);
+        kernels.windowLevels(row + i0, count, lo, hi);
         for (int32_t j = 0; j < count; ++j) {
             t = nextThreshold(t, lo[j], hi[j]);
             table[i0 + j + kWindow] = static_cast<uint8_t>(t);
@@ -50,7 +51,7 @@ void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& 
     // than the threshold stored five entries on.
     runs.firstDark = row[0] <= table[5];
     runs.change.resize(static_cast<size_t>(width));
-    const int32_t n = rowTransitions(row, table, width, runs.change.data());
+    const int32_t n = rowKernels().rowTransitions(row, table, width, runs.change.data());
     int32_t begin = 0;
     for (int32_t k = 0; k < n; ++k) {
         runs.width.push_back(runs.change[static_cast<size_t>(k)] - begin);

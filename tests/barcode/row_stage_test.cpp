@@ -1,5 +1,6 @@
 // row_stage_test.cpp: the threshold rows and run tables of the row stage, and
 // the Code 128 decoder on run tables with impossible module counts.
+#include "barcode/row_kernels.h"
 #include "barcode/row_stage.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,30 @@ TEST(BarcodeRowStage, Code128ModuleCountsOutsideOneToFourAreUnknown) {
     ReadingState state;
     decodeCode128Row({bar.data(), space.data(), start.data(), static_cast<int32_t>(bar.size())}, false, state);
     EXPECT_FALSE(state.anything());
+}
+
+TEST(BarcodeRowStage, InstructionSetKernelsEqualThePortableOnes) {
+    const RowKernels* avx2 = avx2RowKernels();
+    if (avx2 == nullptr || !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    const RowKernels& portable = portableRowKernels();
+    std::mt19937 rng(17);
+    for (int32_t width : {1, 2, 11, 33, 255, 256, 257, 1000, 4099}) {
+        for (int32_t spread : {2, 40, 256}) {
+            std::vector<uint8_t> row(static_cast<size_t>(width) + 10), table(static_cast<size_t>(width) + 5);
+            for (auto& p : row) p = static_cast<uint8_t>(100 + static_cast<int32_t>(rng() % static_cast<uint32_t>(spread)) - spread / 2);
+            for (auto& t : table) t = static_cast<uint8_t>(100 + static_cast<int32_t>(rng() % 5) - 2);
+            std::vector<uint8_t> lo1(static_cast<size_t>(width)), hi1(lo1.size()), lo2(lo1.size()), hi2(lo1.size());
+            portable.windowLevels(row.data(), width, lo1.data(), hi1.data());
+            avx2->windowLevels(row.data(), width, lo2.data(), hi2.data());
+            EXPECT_EQ(lo1, lo2) << width;
+            EXPECT_EQ(hi1, hi2) << width;
+            std::vector<int32_t> at1(static_cast<size_t>(width)), at2(at1.size());
+            const int32_t n1 = portable.rowTransitions(row.data(), table.data(), width, at1.data());
+            const int32_t n2 = avx2->rowTransitions(row.data(), table.data(), width, at2.data());
+            ASSERT_EQ(n1, n2) << width;
+            EXPECT_EQ(at1, at2) << width;
+        }
+    }
 }
 
 }  // namespace
