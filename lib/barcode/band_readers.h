@@ -72,6 +72,22 @@ private:
     std::vector<int64_t> sums_;  // one row of width_ sums per boundary
 };
 
+// Tries each bar of the list, in order, as the first bar of a symbol of at
+// least `length` elements that follows a space of at least `leastQuiet`; the
+// first for which readFrom(elements, j, text) holds gives the position.
+template <class ReadFrom>
+bool firstSymbol(const std::vector<Element>& elements, size_t length, double leastQuiet,
+                 ReadFrom readFrom, std::string& text, int32_t& position) {
+    for (size_t j = 1; j + length <= elements.size(); j += 2) {
+        if (elements[j - 1].width < leastQuiet) continue;
+        if (readFrom(elements, j, text)) {
+            position = firstPixel(elements[j].start);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The stages: each band forward then mirrored, then the whole image. The
 // Code 39 stage reads the whole image only while nothing was read, the
 // numeric stage always.

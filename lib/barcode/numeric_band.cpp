@@ -78,15 +78,8 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
 
 bool readNumericProfile(const std::vector<Element>& elements, std::string& text,
                         int32_t& position) {
-    for (size_t j = 1; j + 4 < elements.size(); j += 2) {
-        // The quiet zone before the start, tested first at its least.
-        if (elements[j - 1].width < kQuietZone * kMinNarrow) continue;
-        if (readFrom(elements, j, text)) {
-            position = firstPixel(elements[j].start);
-            return true;
-        }
-    }
-    return false;
+    // The quiet zone before the start is tested first at its least.
+    return firstSymbol(elements, 5, kQuietZone * kMinNarrow, readFrom, text, position);
 }
 
 }  // namespace mv::barcode
