@@ -30,6 +30,7 @@ struct Case {
 
 struct Outcome {
     int reads = 0, wrong = 0, images = 0;
+    int cut = 0;  // wrong reads that are a Code 39 text cut short without its stop (symbology 17)
     double microsPerImage = 0;
 };
 
@@ -43,15 +44,19 @@ std::vector<std::string>& caseOrder() {
     return order;
 }
 
-// The text that a side reads, empty for none.
-std::string readMorvane(MVImage* image) {
+struct Read {
+    std::string text;  // empty for none
+    bool withoutStop = false;
+};
+
+Read readMorvane(MVImage* image) {
     int32_t found = 0, d1, d2, p1, p2, symbology;
     char first[100], second[100];
     MV_ReadBarcode(image, &found, first, second, &d1, &d2, &p1, &p2, &symbology);
-    return found ? first : "";
+    return {found ? first : "", symbology == 17};
 }
 
-std::string readZXing(MVImage* image) {
+Read readZXing(MVImage* image) {
     // The same grey bytes, without a copy.
     const ZXing::ImageView view(image->data, image->width, image->height, ZXing::ImageFormat::Lum,
                                 image->yInc);
@@ -60,10 +65,10 @@ std::string readZXing(MVImage* image) {
     hints.setTryRotate(false);
     hints.setTryHarder(true);
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    return result.isValid() ? result.text() : "";
+    return {result.isValid() ? result.text() : ""};
 }
 
-using Reader = std::string (*)(MVImage*);
+using Reader = Read (*)(MVImage*);
 
 void addCase(const std::string& name, std::shared_ptr<Case> c) {
     caseOrder().push_back(name);
@@ -73,20 +78,24 @@ void addCase(const std::string& name, std::shared_ptr<Case> c) {
         benchmark::RegisterBenchmark(full.c_str(), [c, name, side = std::string(side), reader](benchmark::State& state) {
             Outcome o;
             for (size_t i = 0; i < c->images.size(); ++i) {
-                const std::string text = reader(c->images[i].get());
-                o.reads += !text.empty();
-                o.wrong += !text.empty() && text != c->data[i];
+                const Read r = reader(c->images[i].get());
+                const std::string& data = c->data[i];
+                const bool wrong = !r.text.empty() && r.text != data;
+                o.reads += !r.text.empty();
+                o.wrong += wrong;
+                o.cut += wrong && r.withoutStop && data.compare(0, r.text.size(), r.text) == 0;
             }
             o.images = static_cast<int>(c->images.size());
             const auto begin = std::chrono::steady_clock::now();
             int64_t reads = 0;
             for (auto _ : state)
-                for (const Image& image : c->images) benchmark::DoNotOptimize(reader(image.get()));
+                for (const Image& image : c->images) benchmark::DoNotOptimize(reader(image.get()).text);
             reads = static_cast<int64_t>(state.iterations()) * o.images;
             const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - begin;
             o.microsPerImage = reads ? spent.count() / static_cast<double>(reads) : 0;
             state.counters["read"] = o.reads;
             state.counters["wrong"] = o.wrong;
+            state.counters["cut"] = o.cut;
             state.counters["images"] = o.images;
             outcomes()[name][side] = o;
         })->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -126,13 +135,13 @@ Grey photograph(int32_t width, int32_t height) {
 }
 
 void printSummary() {
-    std::printf("\n%-34s %7s %14s %14s %12s %12s %8s\n", "case", "images", "read m / zx", "wrong m / zx",
-                "morvane us", "zxing us", "ratio");
+    std::printf("\n%-34s %7s %14s %14s %6s %12s %12s %8s\n", "case", "images", "read m / zx", "wrong m / zx",
+                "cut", "morvane us", "zxing us", "ratio");
     auto line = [](const std::string& name) {
         auto& sides = outcomes()[name];
         const Outcome m = sides["morvane"], z = sides["zxing"];
-        std::printf("%-34s %7d %6d / %-6d %6d / %-6d %12.1f %12.1f %8.2f\n", name.c_str(), m.images, m.reads,
-                    z.reads, m.wrong, z.wrong, m.microsPerImage, z.microsPerImage,
+        std::printf("%-34s %7d %6d / %-6d %6d / %-6d %6d %12.1f %12.1f %8.2f\n", name.c_str(), m.images, m.reads,
+                    z.reads, m.wrong, z.wrong, m.cut, m.microsPerImage, z.microsPerImage,
                     z.microsPerImage > 0 ? m.microsPerImage / z.microsPerImage : 0.0);
     };
     for (bool below : {false, true}) {

@@ -134,11 +134,14 @@ std::vector<TableImage> generatedTable(int perWidth, uint32_t seed) {
                 const bool lowContrast = rng() % 3 == 0;
                 d.dark = lowContrast ? 80 : 20;
                 d.light = lowContrast ? 170 : 230;
-                Grey grey = drawSymbol(source.modules, d);
-                blur(grey, blurs[rng() % 3]);
-                addNoise(grey, noises[rng() % 3], static_cast<uint32_t>(rng()));
-                if (rng() % 2) invert(grey);
-                table.push_back({source.name, width, source.data, std::move(grey)});
+                TableImage t{source.name, width, source.data, drawSymbol(source.modules, d), d};
+                t.blur = blurs[rng() % 3];
+                blur(t.grey, t.blur);
+                t.noise = noises[rng() % 3];
+                addNoise(t.grey, t.noise, static_cast<uint32_t>(rng()));
+                t.inverted = rng() % 2 != 0;
+                if (t.inverted) invert(t.grey);
+                table.push_back(std::move(t));
             }
         }
     }

@@ -54,6 +54,9 @@ struct TableImage {
     double moduleWidth;
     std::string data;
     Grey grey;
+    Drawing drawing;
+    double blur = 0, noise = 0;
+    bool inverted = false;
 };
 const std::vector<double>& tableModuleWidths();
 std::vector<TableImage> generatedTable(int perWidth, uint32_t seed);
