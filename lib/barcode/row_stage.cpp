@@ -12,12 +12,15 @@ namespace {
 
 constexpr int32_t kWindow = 10;
 
-// T moves a tenth of the way towards a level inside the window's dark part:
-// halfway between lo and hi while T is low, three quarters above that.
+// T moves a tenth of the way towards a level inside the window's dark part,
+// when the window spans more than 20 levels: halfway between lo and hi while
+// T is at most 50, three quarters above that. Written without branches, as
+// windows of texture take either way at random.
 inline int32_t nextThreshold(int32_t threshold, int32_t lo, int32_t hi) {
-    if (hi - lo <= 20) return threshold;
-    const int32_t level = threshold <= 50 ? lo + (hi - lo) / 2 : lo + 3 * (hi - lo) / 4;
-    return (level + 9 * threshold) / 10;
+    const int32_t spread = hi - lo;
+    const int32_t level = lo + (threshold <= 50 ? spread / 2 : 3 * spread / 4);
+    const int32_t moved = (level + 9 * threshold) / 10;
+    return spread > 20 ? moved : threshold;
 }
 
 }  // namespace
