@@ -209,6 +209,17 @@ TEST(ReadBarcode, SymbolFreeImagesReadNothing) {
     mvtest::addNoise(soft, 40, 3);
     mvtest::blur(soft, 1.0);
     expectNothing(read(soft));
+    // Lines of printed text, whose strokes stand like bars.
+    Grey page = mvtest::blankGrey(900, 160, 255);
+    int32_t y = 0;
+    for (const char* line : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789", "*CODE-39* 1111 IIII lllll",
+                             "Morvane reads barcodes"}) {
+        const Grey text = mvtest::renderedText(line, 2.0f);
+        ASSERT_GT(text.height, 0) << line;
+        mvtest::paste(page, text, 10, y);
+        y += text.height;
+    }
+    expectNothing(read(page));
     for (const char* name : {"camera.bmp", "coins.bmp", "text.bmp", "coffee.bmp", "astronaut.bmp"}) {
         Image picture;
         const std::string path = std::string(MORVANE_DATA_DIR) + "/images/" + name;

@@ -24,6 +24,34 @@ Modules zintModules(Symbol symbol, const std::string& data) {
     return modules;
 }
 
+Grey renderedText(const std::string& text, float scale) {
+    std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
+    s->symbology = BARCODE_CODE128;
+    s->show_hrt = 1;
+    s->scale = scale;
+    if (ZBarcode_Encode_and_Buffer(s.get(), reinterpret_cast<const unsigned char*>(text.data()),
+                                   static_cast<int>(text.size()), 0) >= ZINT_ERROR)
+        return {};
+    const int32_t w = s->bitmap_width, h = s->bitmap_height;
+    auto grey = [&](int32_t x, int32_t y) {
+        const unsigned char* p = s->bitmap + 3 * (static_cast<size_t>(y) * w + x);
+        return static_cast<uint8_t>((p[0] + p[1] + p[2]) / 3);
+    };
+    // The bars fill every row down to where the text begins: rows equal to
+    // the first.
+    int32_t y0 = 0;
+    while (y0 < h) {
+        bool same = true;
+        for (int32_t x = 0; x < w && same; ++x) same = grey(x, y0) == grey(x, 0);
+        if (!same) break;
+        ++y0;
+    }
+    Grey g = blankGrey(w, h - y0, 255);
+    for (int32_t y = y0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) g.at(x, y - y0) = grey(x, y);
+    return g;
+}
+
 Modules modulesFromWidths(const std::vector<int>& widths) {
     Modules modules;
     for (size_t i = 0; i < widths.size(); ++i)

@@ -19,6 +19,10 @@ enum class Symbol { Code39, Code128 };
 // without a check character, Code 128 with its own choice of code sets).
 Modules zintModules(Symbol symbol, const std::string& data);
 
+// The human-readable text that zint prints under a symbol, alone: dark
+// glyphs on a light ground, `scale` pixels a module of its font.
+Grey renderedText(const std::string& text, float scale);
+
 // Module rows from bar and space widths in modules, bar first.
 Modules modulesFromWidths(const std::vector<int>& widths);
 
