@@ -58,17 +58,18 @@ constexpr int32_t kStop = -2, kUnknown = -1;
 // pattern, kUnknown for anything else (also for module counts outside 1 ... 4,
 // which would alias other characters).
 int32_t charValue(const RunScan& scan, int32_t k, int32_t width) {
-    const int32_t u = (8 * width / 11 + 1) / 2;  // four times the module width
+    // Four times the module width; 64 bits, as eight times a width may not fit 32.
+    const int64_t u = (8 * int64_t{width} / 11 + 1) / 2;
     if (u <= 0) return kUnknown;
-    int32_t key = 0;
+    int64_t key = 0;
     for (int32_t j = 0; j < 6; ++j) {
         const int32_t w = j % 2 == 0 ? scan.bar[k + j / 2] : scan.space[k + j / 2];
-        const int32_t m = (8 * w / u + 1) / 2;
+        const int64_t m = (8 * int64_t{w} / u + 1) / 2;
         if (m < 1 || m > 4) return kUnknown;
         key = key * 4 + (m - 1);
     }
     if (k + 3 < scan.count) {
-        const int32_t m = (8 * scan.bar[k + 3] / u + 1) / 2;
+        const int64_t m = (8 * int64_t{scan.bar[k + 3]} / u + 1) / 2;
         if (m >= 1 && m <= 4 && key * 4 + (m - 1) == kStopKey) return kStop;
     }
     return valueOfKey()[static_cast<size_t>(key)];
@@ -79,7 +80,7 @@ int32_t charValue(const RunScan& scan, int32_t k, int32_t width) {
 // m = (8 w / u + 1) / 2 holds exactly when (2m - 1) u <= 8 w < (2m + 1) u, which
 // needs no division.
 bool startsLikeStart(const RunScan& scan, int32_t k, int32_t width) {
-    const int64_t u = (8 * width / 11 + 1) / 2;
+    const int64_t u = (8 * int64_t{width} / 11 + 1) / 2;
     auto has = [u](int32_t w, int64_t m) {
         const int64_t e = 8 * int64_t{w};
         return (2 * m - 1) * u <= e && e < (2 * m + 1) * u;

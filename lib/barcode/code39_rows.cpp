@@ -15,7 +15,7 @@ constexpr int32_t kMinCharWidth = 23;
 
 struct Candidate {
     int32_t width = 0;   // first bar to fifth bar
-    int32_t widest = 0;  // widest of the nine elements
+    int64_t widest = 0;  // widest of the nine elements (64 bits: multiples of it are compared)
     char ch = 0;         // 0: a pattern outside the set
 };
 
@@ -30,13 +30,14 @@ bool readCandidate(const RunScan& scan, int32_t k, Candidate& c) {
     }
     element[8] = scan.bar[k + 4];
     int32_t width = 0, widest = 0;
+    // The elements are runs of one row, so their sum stays within 32 bits.
     for (int32_t w : element) {
         width += w;
         widest = std::max(widest, w);
     }
     if (width < kMinCharWidth) return false;
     // Wide means wider than W / 8 rounded.
-    const int32_t narrow = (2 * width / 8 + 1) / 2;
+    const int64_t narrow = (2 * int64_t{width} / 8 + 1) / 2;
     int32_t pattern = 0;
     for (int32_t w : element) pattern = pattern << 1 | (w > narrow ? 1 : 0);
     c.width = width;
@@ -55,7 +56,7 @@ void decodeCode39Row(const RunScan& scan, bool backward, ReadingState& state) {
         // widest element, which is at least a ninth of the width.
         const int32_t width = scan.start[i + 4] - scan.start[i] + scan.bar[i + 4];
         if (width < kMinCharWidth) continue;
-        if (9 * std::max(scan.spaceAt(i - 1), scan.barAt(i - 1)) <= 2 * width) continue;
+        if (9 * int64_t{std::max(scan.spaceAt(i - 1), scan.barAt(i - 1))} <= 2 * int64_t{width}) continue;
         Candidate start;
         if (!readCandidate(scan, i, start) || start.ch != '*') continue;
         // A start counts only after a quiet zone of twice its widest element.
@@ -68,7 +69,7 @@ void decodeCode39Row(const RunScan& scan, bool backward, ReadingState& state) {
             if (!readCandidate(scan, k, next) || std::abs(next.width - current.width) > 2 ||
                 next.ch == 0)
                 break;
-            const int32_t after = scan.spaceAt(k + 4);
+            const int64_t after = scan.spaceAt(k + 4);
             const bool last = after > 2 * next.widest || scan.barAt(k + 5) > 2 * next.widest;
             if (!last) {
                 // A stop character without the quiet zone after it ends nothing
