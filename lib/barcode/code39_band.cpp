@@ -89,6 +89,9 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
     // elements against the six others.
     std::array<double, 9> w;
     for (size_t k = 0; k < 9; ++k) w[k] = e[j + k].width;
+    // The narrow estimate is at least the narrowest element: a quiet zone
+    // shorter than 5 of those fails whatever the estimate.
+    if (e[j - 1].width < kQuietZone * *std::min_element(w.begin(), w.end())) return false;
     std::sort(w.begin(), w.end());
     Widths est{(w[0] + w[1] + w[2] + w[3] + w[4] + w[5]) / 6.0, (w[6] + w[7] + w[8]) / 3.0};
     if (est.narrow < kMinNarrow || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)
