@@ -35,6 +35,35 @@ void windowLevelsRow(const uint8_t* row, int32_t count, uint8_t* lo, uint8_t* hi
     }
 }
 
+// Entries of scans of rows narrower than kMaxFlaggedWidth: every product
+// below fits 32 bits.
+void code39StartsRow(const int32_t* bar, const int32_t* space, const int32_t* start, int32_t count,
+                     uint8_t* flags) {
+    // Entry 0 has no run before it, so no quiet zone; the last four cannot
+    // hold nine elements.
+    std::memset(flags, 0, static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 1; i + 4 < count; ++i) {
+        const int32_t w = start[i + 4] - start[i] + bar[i + 4];
+        const int32_t q = std::max(space[i - 1], bar[i - 1]);
+        flags[i] = static_cast<uint8_t>((w >= 23) & (9 * q > 2 * w));
+    }
+}
+
+void code128StartsRow(const int32_t* bar, const int32_t* space, const int32_t* start, int32_t count,
+                      uint8_t* flags) {
+    // The last three entries are left to the full test.
+    std::memset(flags, 0, static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i + 3 < count; ++i) {
+        const auto w = static_cast<uint32_t>(start[i + 3] - start[i]);
+        const uint32_t u = (8 * w / 11 + 1) / 2;
+        const auto b0 = static_cast<uint32_t>(8 * bar[i]), s0 = static_cast<uint32_t>(8 * space[i]);
+        const auto b1 = static_cast<uint32_t>(8 * bar[i + 1]);
+        // Module counts 2, 1, 1: (2m - 1) u <= 8 w < (2m + 1) u.
+        flags[i] = static_cast<uint8_t>((w >= 23) & (3 * u <= b0) & (b0 < 5 * u) & (u <= s0) &
+                                        (s0 < 3 * u) & (u <= b1) & (b1 < 3 * u));
+    }
+}
+
 int32_t rowTransitionsRow(const uint8_t* row, const uint8_t* table, int32_t width, int32_t* at) {
     int32_t n = 0;
     constexpr int32_t kBlock = 256;
