@@ -44,8 +44,17 @@ void code39StartsRow(const int32_t* bar, const int32_t* space, const int32_t* st
     std::memset(flags, 0, static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 1; i + 4 < count; ++i) {
         const int32_t w = start[i + 4] - start[i] + bar[i + 4];
-        const int32_t q = std::max(space[i - 1], bar[i - 1]);
-        flags[i] = static_cast<uint8_t>((w >= 23) & (9 * q > 2 * w));
+        // The start character '*': narrow, wide, narrow, narrow, wide, narrow,
+        // wide, narrow, narrow, wide meaning wider than W / 8 rounded.
+        const int32_t n = (2 * w / 8 + 1) / 2;
+        const bool star = (bar[i] <= n) & (space[i] > n) & (bar[i + 1] <= n) & (space[i + 1] <= n) &
+                          (bar[i + 2] > n) & (space[i + 2] <= n) & (bar[i + 3] > n) &
+                          (space[i + 3] <= n) & (bar[i + 4] <= n);
+        const int32_t widest = std::max(std::max(std::max(bar[i], space[i]), std::max(bar[i + 1], space[i + 1])),
+                                        std::max(std::max(bar[i + 2], space[i + 2]),
+                                                 std::max(std::max(bar[i + 3], space[i + 3]), bar[i + 4])));
+        const bool quiet = (space[i - 1] > 2 * widest) | (bar[i - 1] > 2 * widest);
+        flags[i] = static_cast<uint8_t>((w >= 23) & star & quiet);
     }
 }
 
