@@ -17,7 +17,9 @@ using mvbench::Shape;
 using ShrinkFn = int32_t (*)(MVImage*, MVImage**, int32_t, int32_t, int32_t, int32_t, int32_t);
 
 // The library's side: a destination of the produced size made once, then the
-// whole source resampled by `factor` in every iteration.
+// whole source resampled by `factor` in every iteration. Each side runs once
+// before the timing, so that neither counts the first touch of its
+// destination's pages (hundreds of megabytes for the larger expansions).
 void addMorvane(const std::string& op, const Shape& shape, ShrinkFn fn, int32_t factor, bool expand) {
     mvbench::add(op, Impl::Morvane, shape, [=](benchmark::State& state) {
         MVImage* src = mvbench::sourceImage(shape);
@@ -25,6 +27,7 @@ void addMorvane(const std::string& op, const Shape& shape, ShrinkFn fn, int32_t 
         const int32_t w = expand ? shape.width * factor : shape.width / factor - 1;
         const int32_t h = expand ? shape.height * factor : shape.height / factor - 1;
         MV_CreateImage(&dst, w, h, shape.planes);
+        fn(src, &dst, 0, 0, 0, 0, factor);
         for (auto _ : state) benchmark::DoNotOptimize(fn(src, &dst, 0, 0, 0, 0, factor));
         MV_DeleteImage(&dst);
     });
@@ -37,6 +40,7 @@ void addOpenCV(const std::string& op, const Shape& shape, Body body) {
     for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
         mvbench::add(op, impl, shape, [=](benchmark::State& state) {
             cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape)), dst;
+            body(src, dst);
             for (auto _ : state) {
                 body(src, dst);
                 benchmark::DoNotOptimize(dst.data);
@@ -81,15 +85,28 @@ const bool registered = mvbench::registerCases([] {
             addOpenCV("ShrinkMin" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, false); });
 #endif
         }
-        addMorvane("ExpandImage.by2", shape, MV_ExpandImage, 2, true);
+        // Expansions whose destination stays within about 350 MB (4096 x 3072
+        // colour by 4 and more, mono by 8, would need 600 MB and more).
+        const size_t limit = size_t{350} << 20;
+        for (int32_t factor : {2, 3, 4, 5, 8}) {
+            if (mvbench::shapeBytes(shape) * factor * factor > limit) continue;
+            const std::string op = "ExpandImage.by" + std::to_string(factor);
+            addMorvane(op, shape, MV_ExpandImage, factor, true);
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("ExpandImage.by2", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 2.0, cv::INTER_LINEAR); });
+            addOpenCV(op, shape, [=](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, factor, cv::INTER_LINEAR); });
 #endif
-        // A general factor, on the smaller shapes only (the larger output is 340 MB).
-        if (shape.width > 1024) continue;
-        addMorvane("ExpandImage.by3", shape, MV_ExpandImage, 3, true);
+        }
+        mvbench::add("ExpandImageHV.3x2", Impl::Morvane, shape, [=](benchmark::State& state) {
+            MVImage* src = mvbench::sourceImage(shape);
+            MVImage* dst = mvbench::destination(shape.width * 3, shape.height * 2, shape.planes);
+            MV_ExpandImageHV(src, &dst, 0, 0, 0, 0, 3, 2);
+            for (auto _ : state) benchmark::DoNotOptimize(MV_ExpandImageHV(src, &dst, 0, 0, 0, 0, 3, 2));
+            MV_DeleteImage(&dst);
+        });
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("ExpandImage.by3", shape, [](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, 3.0, cv::INTER_LINEAR); });
+        addOpenCV("ExpandImageHV.3x2", shape, [](const cv::Mat& s, cv::Mat& d) {
+            cv::resize(s, d, cv::Size(), 3.0, 2.0, cv::INTER_LINEAR);
+        });
 #endif
     }
 });

@@ -32,7 +32,10 @@ struct Group {
 
 template <class Fn>
 void forEachGroup(const MVImage* src, MVImage* dst, Fn fn) {
-    if (sameInterleave(src, dst)) {
+    // Interleaved lines are handled whole while their bytes (and a few more)
+    // count within 32 bits; longer ones plane by plane.
+    const int64_t longest = std::max(src->width, dst->width);
+    if (sameInterleave(src, dst) && (longest + 2) * src->planes <= INT32_MAX) {
         fn(Group{lineStart(src, 0), src->xInc, src->yInc, lineStart(dst, 0), dst->xInc, dst->yInc,
                  src->planes});
         return;
@@ -399,68 +402,7 @@ int32_t shrinkRegion(const MVImage* src, MVImage* dst, int32_t left, int32_t top
     return MV_OK;
 }
 
-// ---- Expansion kernels ----
-
-// v[i] = a[i]*(8-oy) + b[i]*oy: the vertical step in eighths, not yet shifted.
-void blendLines(const uint8_t* a, const uint8_t* b, uint16_t* v, int64_t n, uint32_t oy) {
-    const uint32_t wa = 8 - oy;
-    for (int64_t i = 0; i < n; ++i) v[i] = static_cast<uint16_t>(a[i] * wa + b[i] * oy);
-}
-
-// d[x] = (v[q]*(8-ox) + v[q+1]*ox) >> 6 with q = x / f and ox = offsets[x % f],
-// per channel; the horizontal step, which completes the bilinear value.
-// `scratch` holds 2 * (3 * (n / 2) + 4) bytes.
-template <int CT, int F>
-void lerpRow(const uint16_t* v, const uint8_t* offsets, uint8_t* d, int64_t n, int32_t f,
-             int32_t channels, uint8_t* scratch) {
-    const int32_t c0 = CT ? CT : channels;
-    if constexpr (F == 2 && CT == 3) {
-        // Both phases as contiguous byte runs, then interleaved four bytes a
-        // pixel; each store's fourth byte is overwritten by the next store.
-        const int64_t pairs = n / 2, len = pairs * 3;
-        uint8_t* even = scratch;
-        uint8_t* odd = scratch + len + 4;
-        for (int64_t i = 0; i < len; ++i) {
-            even[i] = static_cast<uint8_t>(v[i] >> 3);
-            odd[i] = static_cast<uint8_t>((uint32_t{v[i]} + v[i + 3]) >> 4);
-        }
-        for (int64_t q = 0; q < pairs; ++q) {
-            std::memcpy(d + 6 * q, even + 3 * q, 4);
-            if (q + 1 < pairs)
-                std::memcpy(d + 6 * q + 3, odd + 3 * q, 4);
-            else
-                std::memcpy(d + 6 * q + 3, odd + 3 * q, 3);
-        }
-        if (n & 1)
-            for (int32_t c = 0; c < 3; ++c) d[len * 2 + c] = static_cast<uint8_t>(v[len + c] >> 3);
-        return;
-    }
-    if constexpr (F == 2) {
-        // Offsets 0 and 4: v[q] / 8 and (v[q] + v[q+1]) / 16.
-        const int64_t pairs = n / 2;
-        for (int64_t q = 0; q < pairs; ++q)
-            for (int32_t c = 0; c < c0; ++c) {
-                const uint32_t a = v[q * c0 + c], b = v[(q + 1) * c0 + c];
-                d[2 * q * c0 + c] = static_cast<uint8_t>(a >> 3);
-                d[(2 * q + 1) * c0 + c] = static_cast<uint8_t>((a + b) >> 4);
-            }
-        if (n & 1)
-            for (int32_t c = 0; c < c0; ++c)
-                d[2 * pairs * c0 + c] = static_cast<uint8_t>(v[pairs * c0 + c] >> 3);
-        return;
-    }
-    int64_t x = 0;
-    for (int64_t q = 0; x < n; ++q) {
-        const int64_t count = std::min<int64_t>(f, n - x);
-        const uint16_t* a = v + q * c0;
-        const uint16_t* b = a + c0;
-        for (int64_t r = 0; r < count; ++r, ++x) {
-            const uint32_t ox = offsets[r], wa = 8 - ox;
-            for (int32_t c = 0; c < c0; ++c)
-                d[x * c0 + c] = static_cast<uint8_t>((a[c] * wa + b[c] * ox) >> 6);
-        }
-    }
-}
+// ---- Expansion ----
 
 // d[x] = s[x / f] per channel: the replicated line and column.
 void repeatRow(const uint8_t* s, uint8_t* d, int64_t n, int32_t f, int32_t channels) {
@@ -477,42 +419,50 @@ void repeatRow(const uint8_t* s, uint8_t* d, int64_t n, int32_t f, int32_t chann
 
 // Fills the whole destination from the rectangle at (left, top) of src.
 // Source columns >= lastX and lines >= lastY are replicated, not interpolated
-// (lastX, lastY: the last column and line of the source image).
+// (lastX, lastY: the last column and line of the source image). Each source
+// line is expanded along x once, into 16-bit eighths; every destination line
+// is then a blend of the two expanded lines it lies between.
 void expandPixels(const MVImage* src, MVImage* dst, int32_t left, int32_t top, int32_t lastX,
                   int32_t lastY, int32_t fx, int32_t fy) {
     const int32_t dw = dst->width, dh = dst->height;
-    // Offsets in eighths along a block: (8x)/f - 8(x/f) = (8(x % f))/f.
-    std::vector<uint8_t> offsetsX(static_cast<size_t>(std::min(fx, dw)));
-    for (size_t r = 0; r < offsetsX.size(); ++r)
-        offsetsX[r] = static_cast<uint8_t>(8 * static_cast<int64_t>(r) / fx);
     // Destination columns from xMain on map to the last source column.
     const int64_t xMain = std::min<int64_t>(dw, (int64_t{lastX} - left) * fx);
     const int64_t mainCols = xMain > 0 ? (xMain - 1) / fx + 2 : 0;  // source pixels read
     const int64_t nearCols = (int64_t{dw} - 1) / fx + 1;
+    const ExpandColumnsFn expand = bestExpandColumns();
+    const BlendRowsFn blend = bestBlendRows();
     forEachGroup(src, dst, [&](const Group& g) {
         const int32_t ch = g.channels;
+        // Line lengths in bytes fit 32 bits (forEachGroup groups no longer lines).
+        const auto n = static_cast<int32_t>(xMain * ch), sBytes = static_cast<int32_t>(mainCols * ch);
+        const ExpandColumns columns(fx, ch, static_cast<int32_t>(std::max<int64_t>(xMain, 1)));
         LineReader in(g, std::max(mainCols, nearCols));
         LineWriter out(g, dw);
-        std::vector<uint16_t> v(static_cast<size_t>(mainCols * ch));
-        std::vector<uint8_t> scratch(static_cast<size_t>(2 * (mainCols * ch + 4)));
-        dispatch(ch, fx, [&]<int C, int F>() {
-            for (int32_t y = 0; y < dh; ++y) {
-                const int64_t sy = int64_t{top} + y / fy;
-                uint8_t* d = out.begin(y);
-                if (sy >= lastY) {
-                    repeatRow(in.line(left, sy, nearCols), d, dw, fx, ch);
-                } else {
-                    const auto oy = static_cast<uint32_t>(8 * static_cast<int64_t>(y % fy) / fy);
-                    blendLines(in.line(left, sy, mainCols, 0), in.line(left, sy + 1, mainCols, 1),
-                               v.data(), mainCols * ch, oy);
-                    lerpRow<C, F>(v.data(), offsetsX.data(), d, xMain, fx, ch, scratch.data());
-                    const uint8_t* last = g.srcAt(lastX, sy);
-                    for (int64_t x = xMain; x < dw; ++x)
-                        for (int32_t k = 0; k < ch; ++k) d[x * ch + k] = last[k];
+        // upper and lower hold source lines held and held + 1, expanded.
+        std::vector<uint16_t> upper(static_cast<size_t>(n)), lower(static_cast<size_t>(n));
+        int64_t held = -2;
+        for (int32_t y = 0; y < dh; ++y) {
+            const int64_t sy = int64_t{top} + y / fy;
+            uint8_t* d = out.begin(y);
+            if (sy >= lastY) {
+                repeatRow(in.line(left, sy, nearCols), d, dw, fx, ch);
+            } else {
+                if (sy != held) {
+                    if (sy == held + 1)
+                        upper.swap(lower);
+                    else
+                        expand(in.line(left, sy, mainCols), sBytes, upper.data(), n, columns.plan());
+                    expand(in.line(left, sy + 1, mainCols), sBytes, lower.data(), n, columns.plan());
+                    held = sy;
                 }
-                out.end(y, dw);
+                const auto oy = static_cast<int32_t>(8 * static_cast<int64_t>(y % fy) / fy);
+                blend(upper.data(), lower.data(), d, n, oy);
+                const uint8_t* last = g.srcAt(lastX, sy);
+                for (int64_t x = xMain; x < dw; ++x)
+                    for (int32_t k = 0; k < ch; ++k) d[x * ch + k] = last[k];
             }
-        });
+            out.end(y, dw);
+        }
     });
 }
 

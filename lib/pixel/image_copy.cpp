@@ -2,6 +2,7 @@
 // the rectangle copy.
 #include "conversions.h"
 #include "frame/rows.h"
+#include "geometry/affine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -139,6 +140,12 @@ void transposeMono(const MVImage* src, MVImage* dst, const SourceWalk& walk) {
 }
 #endif
 
+// Both records address the same bytes for every pixel (shapes already equal).
+bool sameLayout(const MVImage* a, const MVImage* b) {
+    return a->data == b->data && a->xInc == b->xInc && a->yInc == b->yInc &&
+           (a->planes == 1 || a->planeInc == b->planeInc);
+}
+
 }  // namespace
 
 // Tiles of a transposing copy, in destination columns (source lines) by
@@ -219,7 +226,13 @@ int32_t copyColourImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV
     const int32_t w = transpose ? src->height : src->width;
     const int32_t h = transpose ? src->width : src->height;
     if (int32_t rc = prepareDest(dst, w, h, src->planes)) return rc;
-    copyImage(src, dst, flipH, flipV, transpose);
+    // A plain copy of an image onto its very own pixels has nothing to move.
+    if (!flipH && !flipV && !transpose && sameLayout(src, dst)) return MV_OK;
+    // The copy writes while it reads, so a destination over the source's pixels
+    // (the image itself, an overlapping sub-image, memory wrapped over it) is
+    // filled from a copy of the source.
+    WorkingImage hold;
+    copyImage(separateSource(src, dst, hold), dst, flipH, flipV, transpose);
     return MV_OK;
 }
 

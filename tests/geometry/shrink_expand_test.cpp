@@ -255,6 +255,40 @@ TEST(ShrinkImageSmoothed, LongColourLinesByTwo) {
     }
 }
 
+// Lines long enough for the vector loops and their tails, every factor up to
+// 8 and unequal ones, on every layout: the result is the reference's to the
+// byte, with the last column and line replicated.
+TEST(ExpandImage, EveryFactorOnLongLines) {
+    const Rect rects[] = {
+        {0, 0, 0, 0},     // the whole source: the last column and line replicated
+        {5, 1, 150, 3},   // an odd offset, every destination column interpolated
+    };
+    struct Factors {
+        int32_t fx, fy;
+    };
+    const Factors factors[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8},
+                               {3, 2}, {7, 2}, {2, 5}, {1, 3}, {11, 1}};
+    const int32_t width = 203, height = 5;
+    for (int32_t planes : {1, 3}) {
+        const Image content = mvtest::randomImage(width, height, planes, 17u + uint32_t(planes));
+        for (const pixeltest::Layout& layout : pixeltest::layouts()) {
+            pixeltest::LaidOut src = pixeltest::layOut(layout, width, height, planes, content.get());
+            for (const Rect& rect : rects)
+                for (const Factors& f : factors) {
+                    const Op op = f.fx == f.fy ? Op::Expand : Op::ExpandHV;
+                    const std::string what = std::string(layout.what) + ", planes " + std::to_string(planes) +
+                                             ", left " + std::to_string(rect.left) + ", factors " +
+                                             std::to_string(f.fx) + "x" + std::to_string(f.fy);
+                    Image dst;
+                    ASSERT_EQ(run(op, src.image, dst.out(), rect, f.fx, f.fy), MV_OK) << what;
+                    const Rect r = wholeIfZero(src.image, rect);
+                    expectResult(op, src.image, r, f.fx, f.fy, dst.get(), dst->width, dst->height, nullptr, what);
+                    if (HasFailure()) return;
+                }
+        }
+    }
+}
+
 TEST(ExpandImage, LastColumnAndLineAreReplicatedNotInterpolated) {
     // P(x, y) = 16x + 64y: inside, the bilinear value is exact (8x + 32y); the
     // last source column and line are copied without any interpolation.

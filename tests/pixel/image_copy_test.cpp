@@ -154,6 +154,74 @@ TEST(CopyColourImage2, MirrorThenTurnClockwise) {
     }
 }
 
+// A copy whose destination shares pixels with its source (the image itself,
+// overlapping sub-images of one parent) lands as if the source had been read
+// first; everything outside the destination keeps its bytes.
+TEST(CopyColourImage, DestinationSharingTheSource) {
+    struct Rect {
+        int32_t left, top, right, bottom;  // inclusive; all -1: the whole parent itself
+    };
+    const Rect whole{-1, -1, -1, -1};
+    struct Case {
+        const char* what;
+        int32_t planes, width, height;
+        Rect from, to;
+        bool flipH, flipV, transpose;  // the mapping expected (and the flags given)
+        int32_t angle;                 // >= 0: MV_CopyColourImage2 with angle and mirror
+        bool mirror;
+    } cases[] = {
+        {"mono mirror into itself", 1, 13, 7, whole, whole, true, false, false, -1, false},
+        {"colour upside down into itself", 3, 13, 7, whole, whole, false, true, false, -1, false},
+        {"colour half turn into itself", 3, 10, 5, whole, whole, true, true, false, -1, false},
+        {"mono transposition into itself", 1, 17, 17, whole, whole, false, true, true, -1, false},
+        {"colour quarter turn anticlockwise into itself", 3, 9, 9, whole, whole, false, false, true, -1, false},
+        {"mono quarter turn clockwise into itself", 1, 16, 16, whole, whole, true, true, true, 90, false},
+        {"colour mirror and turn by 270 into itself", 3, 7, 7, whole, whole, false, true, true, 270, true},
+        {"colour plain copy into itself", 3, 6, 4, whole, whole, false, false, false, -1, false},
+        {"mono mirror into an overlapping sub-image", 1, 16, 10, {0, 0, 11, 7}, {3, 2, 14, 9}, true, false, false, -1, false},
+        {"colour transposition into an overlapping sub-image", 3, 12, 12, {0, 0, 7, 7}, {2, 3, 9, 10}, false, true, true, -1, false},
+        {"mono plain copy into an overlapping sub-image", 1, 12, 9, {2, 1, 9, 7}, {0, 2, 7, 8}, false, false, false, -1, false},
+        {"colour half turn into a sub-image over the whole parent", 3, 11, 6, whole, {0, 0, 10, 5}, true, true, false, -1, false},
+        {"mono mirror and half turn from a sub-image over the whole parent into it", 1, 9, 8, {0, 0, 8, 7}, whole, false, true, false, 180, true},
+    };
+    for (const Case& c : cases) {
+        Image parent = mvtest::randomImage(c.width, c.height, c.planes, 91);
+        Image before;
+        MV_CreateImage(before.out(), c.width, c.height, c.planes);
+        mvtest::copyPixels(parent.get(), before.get());
+        auto view = [&](const Rect& r, Image& holder) {
+            if (r.left < 0) return parent.get();
+            EXPECT_EQ(MV_CreateMapImage(parent.get(), holder.out(), r.left, r.top, r.right, r.bottom), MV_OK);
+            return holder.get();
+        };
+        Image fromHolder, toHolder;
+        MVImage* from = view(c.from, fromHolder);
+        MVImage* to = view(c.to, toHolder);
+        const int32_t rc = c.angle >= 0 ? MV_CopyColourImage2(from, &to, c.mirror, c.angle)
+                                        : MV_CopyColourImage(from, &to, c.flipH, c.flipV, c.transpose);
+        ASSERT_EQ(rc, MV_OK) << c.what;
+
+        // Reference: the parent as it was, with the destination rectangle
+        // overwritten from the old pixels of the source rectangle.
+        const Rect f = c.from.left < 0 ? Rect{0, 0, c.width - 1, c.height - 1} : c.from;
+        const Rect t = c.to.left < 0 ? Rect{0, 0, c.width - 1, c.height - 1} : c.to;
+        const int32_t sw = f.right - f.left + 1, sh = f.bottom - f.top + 1;
+        std::vector<int32_t> expected, actual;
+        for (int32_t y = 0; y < c.height; ++y)
+            for (int32_t x = 0; x < c.width; ++x) {
+                expected.push_back(MV_GetImagePixel(before.get(), x, y));
+                actual.push_back(MV_GetImagePixel(parent.get(), x, y));
+            }
+        for (int32_t y = 0; y < sh; ++y)
+            for (int32_t x = 0; x < sw; ++x) {
+                const Target d = expectedTarget(x, y, sw, sh, c.flipH, c.flipV, c.transpose);
+                expected[static_cast<size_t>((t.top + d.y) * c.width + t.left + d.x)] =
+                    MV_GetImagePixel(before.get(), f.left + x, f.top + y);
+            }
+        EXPECT_EQ(actual, expected) << c.what;
+    }
+}
+
 TEST(CopyArea, PlacesRectangleWithoutClipping) {
     Image src = mvtest::randomImage(20, 20, 3, 2);
     Image dst;
