@@ -14,6 +14,8 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace demo {
@@ -29,6 +31,9 @@ public:
     StepOutcome ExecuteStep(pugi::xml_node step, MVImage* S, MVImage* S2, MVImage** D, bool inSequence);
     // The "Test Step" button on a function node of the tree.
     void TestStep(int32_t functionNode);
+    // A single step on one step element: D prepared, executed, the results
+    // document saved, graphics drawn, message and time shown.
+    StepOutcome runSingleStep(pugi::xml_node step);
     // Runs the sequence file; returns the last result code.
     int32_t ExecuteSequence();
     // A command of the Control group.
@@ -42,6 +47,10 @@ public:
     int32_t loadSource(int32_t which, const std::string& path);
     // The image of the selected pane (Source1, Source2 or Dest).
     MVImage* selectedImage() const;
+    // Deletes an image after telling the view, which may be showing it.
+    void deleteImage(MVImage** image);
+    // A pane selected as if clicked: shown in the main view with its region.
+    void clickPane(Pane pane);
 
     UserInterface& ui;
     Paths paths;
@@ -55,12 +64,20 @@ public:
     int32_t histogram[256] = {};
     uint8_t pixelMapTable[256] = {};
     StepOutcome lastOutcome;
+    bool colourPickArmed = false;
+    // A sequence runs at most this many steps.
+    int32_t sequenceStepLimit = std::numeric_limits<int32_t>::max();
+    // Told after each step of a sequence with its element and outcome.
+    std::function<void(const pugi::xml_node& step, const StepOutcome& outcome)> onSequenceStep;
+    // The message of the last sequence that could not be read (empty if read).
+    std::string sequenceFailure;
 
 private:
-    void deleteImage(ImageHandle& slot);
     void wholeRegion(clsROI& region, MVImage* image);
-    void drawRegionGraphics(const std::string& name, const pugi::xml_node& result, const clsROI& region,
-                            bool sequence);
+    void drawFound(const pugi::xml_node& result, bool withCharacter);
+    void drawEdges(const pugi::xml_node& result, const clsROI& region, bool sequence);
+    void loadSourceCommand(int32_t which);
+    void destToSource(int32_t which);
 };
 
 // The catalogue file name, the sequence's and the results document's.

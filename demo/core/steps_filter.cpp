@@ -1,0 +1,24 @@
+// steps_filter.cpp: the step rows of the neighbourhood filters.
+#include "steps.h"
+
+namespace demo {
+namespace {
+
+constexpr ParamType kInt = ParamType::Integer;
+
+using RegionFilter = int32_t (*)(MVImage*, MVImage**, int32_t, int32_t, int32_t, int32_t);
+
+}  // namespace
+
+void addFilterSteps(std::vector<StepRow>& rows) {
+    const std::pair<const char*, RegionFilter> regionFilters[] = {
+        {"Emboss", MV_SobelEmboss}, {"SobelFilter", MV_SobelFilter}, {"SobelMono", MV_SobelToMono}};
+    for (const auto& [name, call] : regionFilters)
+        rows.push_back(makeRow(name, {}, [call = call](StepContext& c) { return call(c.S, c.D, c.L, c.T, c.R, c.B); }));
+    rows.push_back(makeRow("SobelAngle", {{"Threshold", kInt, 2}}, [](StepContext& c) {
+        return MV_SobelAngle(c.S, c.D, c.L, c.T, c.R, c.B, c.integer("Threshold"));
+    }));
+    rows.push_back(makeRow("Laplacian", {}, [](StepContext& c) { return MV_LaplacianFilter(c.S, c.D, 0); }));
+}
+
+}  // namespace demo
