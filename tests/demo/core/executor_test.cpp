@@ -174,7 +174,9 @@ TEST_F(ProgramFixture, EveryRowMatchesItsExports) {
             EXPECT_EQ(MV_ImageWidth(actual.get()), MV_ImageWidth(expected.get()));
             EXPECT_EQ(MV_ImageHeight(actual.get()), MV_ImageHeight(expected.get()));
             // A refused call may leave a destination it made unwritten.
-            if (code == MV_OK) EXPECT_EQ(bytesOf(actual.get()), bytesOf(expected.get()));
+            if (code == MV_OK) {
+                EXPECT_EQ(bytesOf(actual.get()), bytesOf(expected.get()));
+            }
             // The results document: Results > step name with ResultCode, Time.
             const pugi::xml_node result = program->results.child("Results").first_child();
             EXPECT_STREQ(result.name(), step.name());
