@@ -251,6 +251,16 @@ MV_API int32_t MV_AffineTransform(MVImage *src, MVImage **dest, TransformData *t
                                   int32_t centreX, int32_t centreY);
 
 /* ---- Filters ---- */
+/* Separable 1-2-4-2-1 blur of every plane. */
+MV_API int32_t MV_GaussianFilter(MVImage *src, MVImage **dest);
+/* Makes *dest a new image of window means on a grid of XStep x YStep over the rectangle. */
+MV_API int32_t MV_SmoothedImage(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
+/* Source minus its enlarged window means, plus 128, inside the rectangle. */
+MV_API int32_t MV_LocalContrast(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep,
+                                int32_t YStep);
 /* Sobel magnitude (|Gx| + |Gy|) / 4, low 8 bits, inside the rectangle; its frame 0. */
 MV_API int32_t MV_SobelFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                               int32_t bottom);
@@ -268,6 +278,160 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
                                      int32_t right, int32_t bottom, int32_t ringWidth);
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+
+/* ---- Measurement ---- */
+/* Counts plane 0 over a rectangle into hist[256] (cleared first). */
+MV_API int32_t MV_HistogramROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t *hist);
+/* Counts plane 0 over the ellipse inscribed in a rectangle into hist[256]. */
+MV_API int32_t MV_HistogramEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t *hist);
+/* Tails at the given percentages, mean, median, energy and count of a histogram. */
+MV_API int32_t MV_HistogramInfo(const int32_t *hist, int32_t leftTailPercentage,
+                                int32_t rightTailPercentage, int32_t *leftTail, int32_t *rightTail,
+                                int32_t *mean, int32_t *median, int32_t *energy,
+                                int32_t *numberOfPixels);
+/* Rectangle histogram, then its statistics (defaults 16, 240, 128, 128, 0 on failure). */
+MV_API int32_t MV_HistogramInfoROI(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t leftTailPercentage,
+                                   int32_t rightTailPercentage, int32_t *leftTail,
+                                   int32_t *rightTail, int32_t *mean, int32_t *median,
+                                   int32_t *energy);
+/* Ellipse histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t leftTailPercentage,
+                                       int32_t rightTailPercentage, int32_t *leftTail,
+                                       int32_t *rightTail, int32_t *mean, int32_t *median,
+                                       int32_t *energy);
+/* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
+MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+/* Profile of the rectangle's row means, as MV_ProjectH. */
+MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom);
+
+/* ---- Angle finding, Hough transforms and worker threads ---- */
+/* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
+MV_API int32_t MV_HoughTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t threshold,
+                                 int32_t startAngle, int32_t endAngle);
+/* Accumulator of gradient votes around each edge direction inside the inscribed ellipse. */
+MV_API int32_t MV_HoughEnhancedTransform(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                         int32_t right, int32_t bottom, int32_t threshold,
+                                         int32_t startAngle, int32_t endAngle);
+/* Dominant edge angle (whole degrees) from the enhanced accumulator left in dest. */
+MV_API int32_t MV_FindAngle(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                            int32_t right, int32_t bottom, int32_t *angle, int32_t threshold,
+                            int32_t startAngle, int32_t endAngle);
+/* Dominant line angle from the plain accumulator of the shrunk gradient image left in dest. */
+MV_API int32_t MV_FindAngleHough(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t factor, int32_t *angle,
+                                 int32_t threshold, int32_t startAngle, int32_t endAngle);
+/* Index of the plane with the most gradient energy. */
+MV_API int32_t MV_FindBestPlane(MVImage *src, int32_t *plane);
+/* Arc cosine in degrees (0 at and above 1, 180 at and below -1). */
+MV_API double MV_ArcCos(double x);
+/* Arc sine in degrees (90 at and above 1, -90 at and below -1). */
+MV_API double MV_ArcSin(double x);
+/* Radians to degrees. */
+MV_API double MV_RadiansToDegrees(double radians);
+/* Degrees to radians. */
+MV_API double MV_DegreesToRadians(double degrees);
+/* Direction of (x, y) from +x toward +y in degrees, 0 up to 360. */
+MV_API double MV_AngleFromPoint(int32_t x, int32_t y);
+/* Stops and joins the worker threads; the next batch starts new ones. */
+MV_API void MV_TerminateThreads(void);
+
+/* ---- Colour profiles ---- */
+/* A 16 x 16 x 16 colour histogram. The handle addresses its 4096 int32_t counts
+ * in cell order: cell = (plane 0 / 16) * 256 + (plane 1 / 16) * 16 + plane 2 / 16.
+ * A colour argument packs plane 0 in bits 16..23, plane 1 in bits 8..15 and
+ * plane 2 in bits 4..7 (red * 65536 + green * 256 + blue). */
+typedef struct ColourProfile ColourProfile;
+/* Stores a new profile in *profile (an old one is not freed), then counts the rectangle's pixels. */
+MV_API int32_t MV_GetColourProfile(MVImage *image, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, ColourProfile **profile);
+/* Frees the profile and sets *profile to none; none is MV_OK. */
+MV_API int32_t MV_DeleteColourProfile(ColourProfile **profile);
+/* *dest = a copy of src's counts (created when none). */
+MV_API int32_t MV_CopyColourProfile(ColourProfile *src, ColourProfile **dest);
+/* *dest = a + b per cell, saturated (created when none). */
+MV_API int32_t MV_MergeColourProfiles(ColourProfile *a, ColourProfile *b, ColourProfile **dest);
+/* *dest = a - b per cell, saturated (created when none). */
+MV_API int32_t MV_SubtractColourProfile(ColourProfile *a, ColourProfile *b, ColourProfile **dest);
+/* Adds count to every cell of the region around colour (profile created when none). */
+MV_API int32_t MV_AddColourRegionToProfile(ColourProfile **profile, int32_t colour, int32_t count,
+                                           double colourTolerance, int32_t brightnessTolerance);
+/* Sets every cell of the region around colour to 0. */
+MV_API int32_t MV_RemoveColourRegionFromProfile(ColourProfile **profile, int32_t colour,
+                                                double colourTolerance,
+                                                int32_t brightnessTolerance);
+/* Replaces the profile by the sum of the regions around its occupied cells. */
+MV_API int32_t MV_ExpandColourProfile(ColourProfile *profile, double colourTolerance,
+                                      int32_t brightnessTolerance);
+/* Stores in *result a new profile grown from the dominant cell of profile. */
+MV_API int32_t MV_SegmentProfile(ColourProfile *profile, ColourProfile **result,
+                                 double colourTolerance, int32_t brightnessTolerance);
+/* Similarity of the two profiles' shapes in percent (100 alike, 0 disjoint). */
+MV_API int32_t MV_CompareColourProfiles(ColourProfile *a, ColourProfile *b, int32_t *similarity);
+/* Percentage of a's occupied cells that b does not occupy. */
+MV_API int32_t MV_CompareColourRange(ColourProfile *a, ColourProfile *b, int32_t *range);
+/* Stores in *image a new 64 x 64 colour swatch of the occupied cells on grey. */
+MV_API int32_t MV_CreateColourProfileImage(ColourProfile *profile, MVImage **image);
+/* Sets every plane of the rectangle's pixels to 255 where their cell is in the profile, else 0. */
+MV_API int32_t MV_SelectColourProfile(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                      int32_t right, int32_t bottom, ColourProfile *profile);
+/* As MV_SelectColourProfile into a mono mask. */
+MV_API int32_t MV_CreateColourProfileMask(MVImage *src, MVImage **dest, int32_t left, int32_t top,
+                                          int32_t right, int32_t bottom, ColourProfile *profile);
+/* Reads a .mvc file (16384 bytes) into *profile (created when none). */
+MV_API int32_t MV_LoadColourProfile(ColourProfile **profile, const char *fileName);
+/* Writes the profile as a .mvc file. */
+MV_API int32_t MV_SaveColourProfile(ColourProfile *profile, const char *fileName);
+
+/* ---- Display output ---- */
+/* Drawing stretches a source rectangle to the destination (x, y, width, height): raster
+ * pixel (x + i, y + j) shows source pixel (left + i * srcWidth / width, top + j * srcHeight
+ * / height), divisions truncated, lines counted from the image's top line whatever the
+ * sign of yInc. Mono v is drawn as (v, v, v), colour plane 0 as red, the fourth byte 255.
+ * Only pixels inside the raster are written; a destination width or height <= 0 draws
+ * nothing and gives MV_OK. "Width or height 0" refers to the image. Images of other than
+ * 1 or 3 planes give MV_ERR_DIMENSIONS in every export. No palette is realised. */
+#define MV_RASTER_BGRX 0 /* pixel bytes in memory: blue, green, red, 255 */
+#define MV_RASTER_RGBX 1 /* red, green, blue, 255 */
+/* A caller's raster, read per call and never kept. Width or height 0 is valid; pixels
+ * none (with width and height > 0), a negative size, a stride below 4 * width or an
+ * unknown order give MV_ERR_PARAMETERS. */
+typedef struct MVRaster {
+    uint8_t *pixels; /* first byte of the top line */
+    int32_t width, height;
+    int32_t stride;  /* bytes from a line to the next, >= 4 * width */
+    int32_t order;
+} MVRaster;
+/* A reference-counted picture: BGRX, top line first, stride 4 * width; its pixels are
+ * read-only and stay valid while a reference is held. */
+typedef struct MVPicture MVPicture;
+/* Clipboard sink: gets the picture borrowed for the call (it retains it to keep it); 0: taken. */
+typedef int32_t (*MVClipboardSink)(void *context, void *window, MVPicture *picture);
+/* Draws the whole image stretched into the raster (none image: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ImageTohDC(MVImage *image, MVRaster *dc, int32_t x, int32_t y, int32_t width,
+                             int32_t height);
+/* Draws the inclusive rectangle (inside the image; 0, 0, 0, 0 is pixel (0, 0)) stretched. */
+MV_API int32_t MV_ImageAreaTohDC(MVImage *image, MVRaster *dc, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t x, int32_t y,
+                                 int32_t width, int32_t height);
+/* Stores a new picture in *picture (overwritten unread); width or height 0 gives an empty one. */
+MV_API int32_t MV_ImageToPicture(MVImage *image, MVPicture **picture);
+/* Hands a picture and the window to the sink; MV_ERR_OTHER without a sink or when it refuses. */
+MV_API int32_t MV_ImageToClipboard(MVImage *image, void *window);
+/* Installs the clipboard sink with its context (none removes it); MV_OK. */
+MV_API int32_t MV_SetClipboardSink(MVClipboardSink sink, void *context);
+/* Describes the picture's pixels in *raster. */
+MV_API int32_t MV_GetPictureRaster(MVPicture *picture, MVRaster *raster);
+/* Adds a reference to the picture. */
+MV_API int32_t MV_RetainPicture(MVPicture *picture);
+/* Drops the variable's reference and sets it to none (none: MV_OK; stale: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ReleasePicture(MVPicture **picture);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */

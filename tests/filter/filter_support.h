@@ -70,7 +70,9 @@ inline void checkLayouts(int32_t width, int32_t height, const Filter& filter, co
         MVImage* dst = self.get();
         ASSERT_EQ(filter(self.get(), &dst), MV_OK);
         EXPECT_EQ(mvtest::allPlanes(self.get()), expected.v) << "in place, planes " << planes;
-        // A destination one pixel right and down of the source in one buffer.
+        // A destination one pixel right and down of the source in one buffer
+        // (a 1 x 1 rectangle at the origin would mean the whole parent).
+        if (width == 1 && height == 1) continue;
         mvtest::Image parent = mvtest::randomImage(width + 1, height + 1, planes, 78);
         mvtest::Image a, b;
         MV_CreateMapImage(parent.get(), a.out(), 0, 0, width - 1, height - 1);
