@@ -169,6 +169,10 @@ int32_t Program::ExecuteSequence() {
         ui.setTime(formatTime(0));
         return MV_ERR_PARAMETERS;
     }
+    return runSequence(sequence);
+}
+
+int32_t Program::runSequence(const pugi::xml_document& sequence) {
     std::vector<pugi::xml_node> steps;
     findFirst(sequence, [&](const pugi::xml_node& n) {
         if (n.attribute("Function") && steps.size() < static_cast<std::size_t>(sequenceStepLimit)) steps.push_back(n);

@@ -36,6 +36,8 @@ public:
     StepOutcome runSingleStep(pugi::xml_node step);
     // Runs the sequence file; returns the last result code.
     int32_t ExecuteSequence();
+    // Runs the steps of a sequence document already read.
+    int32_t runSequence(const pugi::xml_document& sequence);
     // A command of the Control group.
     void RunCommand(const std::string& command);
     // Result graphics after a single step and after a sequence step.
