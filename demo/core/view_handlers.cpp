@@ -14,15 +14,20 @@ MVImage* selectedAllocated(Program& program) {
     return image != nullptr && MV_IsAllocated(image) != 0 ? image : nullptr;
 }
 
-// Region gestures need a selected step with a region node and no armed pick.
-bool regionGesture(Program& program) {
-    return program.catalogue.regionNode() >= 0 && program.catalogue.selectedStep() >= 0 &&
-           !program.colourPickArmed;
-}
-
 pugi::xml_node selectedStepElement(Program& program) {
     Catalogue& c = program.catalogue;
+    if (!c.tree().valid(c.selectedStep())) return {};
     return findStep(c.document(), c.tree().node(c.selectedStep()).text);
+}
+
+// Region gestures need a selected step with a region (its element and its
+// tree node); a step selected after one with a region has none of its own.
+bool stepHasRegion(Program& program) {
+    return program.catalogue.regionNode() >= 0 && selectedStepElement(program).child("ROI");
+}
+
+bool regionGesture(Program& program) {
+    return stepHasRegion(program) && !program.colourPickArmed;
 }
 
 void showStepRegion(Program& program, MVImage* image) {
@@ -60,7 +65,7 @@ std::optional<std::string> mainViewMouseUp(Program& program, int32_t x, int32_t 
         }
     }
     Catalogue& c = program.catalogue;
-    if (image == nullptr || c.regionNode() < 0 || c.selectedStep() < 0) return std::nullopt;
+    if (image == nullptr || !stepHasRegion(program)) return std::nullopt;
     const int32_t w = MV_ImageWidth(image), h = MV_ImageHeight(image);
     clsROI& region = c.stepRegion();
     region.setLimits(w - 1, h - 1);
@@ -86,7 +91,6 @@ void mainViewDrag(Program& program, int32_t x1, int32_t y1, int32_t x2, int32_t 
 void regionPadMove(Program& program, int32_t step, int32_t moveMode, int32_t direction) {
     MVImage* image = selectedAllocated(program);
     if (image == nullptr || !regionGesture(program)) return;
-    if (!selectedStepElement(program).child("ROI")) return;
     clsROI& region = program.catalogue.stepRegion();
     region.setLimits(MV_ImageWidth(image) - 1, MV_ImageHeight(image) - 1);
     region.Nudge(step, moveMode, direction);
