@@ -34,7 +34,10 @@ MVImage* image(int32_t planes, uint8_t seed) {
     MVImage* image = nullptr;
     if (MV_CreateImage(&image, 16, 16, planes) != MV_OK) return nullptr;
     for (int32_t y = 0; y < 16; ++y)
-        for (int32_t x = 0; x < 16 * planes; ++x) image->data[y * image->yInc + x] = static_cast<uint8_t>(x * 13 + y * 7 + seed);
+        for (int32_t x = 0; x < 16; ++x)
+            for (int32_t p = 0; p < planes; ++p)
+                image->data[y * image->yInc + x * image->xInc + p * image->planeInc] =
+                    static_cast<uint8_t>(x * 13 + y * 7 + p * 50 + seed);
     return image;
 }
 

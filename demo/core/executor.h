@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct StepContext {
     std::vector<int32_t> ints;    // integer and truth parameters, in the row's order
     std::vector<double> reals;    // real parameters, in the row's order
     pugi::xml_node result;        // the step's result element (result data stage)
+    std::vector<int32_t> numbers;  // out-values of the execution for the result data
 
     // Parameters by name, as the row lists them.
     int32_t integer(const char* name) const;

@@ -8,28 +8,34 @@
 
 namespace demo {
 
-// An image handle variable; deleting a none handle does nothing.
-class ImageHandle {
+// A handle variable of a library object, freed by its own deleting export
+// (one that takes the variable and sets it to none); none is not deleted.
+template <class T, int32_t (*Delete)(T**)>
+class ObjectHandle {
 public:
-    ImageHandle() = default;
-    explicit ImageHandle(MVImage* image) : image_(image) {}
-    ImageHandle(const ImageHandle&) = delete;
-    ImageHandle& operator=(const ImageHandle&) = delete;
-    ImageHandle(ImageHandle&& o) noexcept : image_(std::exchange(o.image_, nullptr)) {}
-    ImageHandle& operator=(ImageHandle&& o) noexcept {
-        std::swap(image_, o.image_);
+    ObjectHandle() = default;
+    explicit ObjectHandle(T* object) : object_(object) {}
+    ObjectHandle(const ObjectHandle&) = delete;
+    ObjectHandle& operator=(const ObjectHandle&) = delete;
+    ObjectHandle(ObjectHandle&& o) noexcept : object_(std::exchange(o.object_, nullptr)) {}
+    ObjectHandle& operator=(ObjectHandle&& o) noexcept {
+        std::swap(object_, o.object_);
         return *this;
     }
-    ~ImageHandle() { reset(); }
+    ~ObjectHandle() { reset(); }
 
-    MVImage* get() const { return image_; }
-    MVImage** out() { return &image_; }
-    // Deletes the held image; returns the deletion's code.
-    int32_t reset() { return image_ ? MV_DeleteImage(&image_) : MV_OK; }
-    MVImage* release() { return std::exchange(image_, nullptr); }
+    T* get() const { return object_; }
+    T** out() { return &object_; }
+    // Deletes the held object; returns the deletion's code.
+    int32_t reset() { return object_ ? Delete(&object_) : MV_OK; }
+    T* release() { return std::exchange(object_, nullptr); }
 
 private:
-    MVImage* image_ = nullptr;
+    T* object_ = nullptr;
 };
+
+using ImageHandle = ObjectHandle<MVImage, MV_DeleteImage>;
+using ProfileHandle = ObjectHandle<ColourProfile, MV_DeleteColourProfile>;
+using TransformHandle = ObjectHandle<TransformData, MV_DeleteTransformData>;
 
 }  // namespace demo

@@ -10,9 +10,7 @@
 #include <cmath>
 
 namespace demo {
-namespace {
 
-// True when the last characters of name, lower-cased, are `ending`.
 bool endsWithNoCase(const std::string& name, std::string_view ending) {
     if (name.size() < ending.size()) return false;
     for (std::size_t i = 0; i < ending.size(); ++i)
@@ -23,6 +21,8 @@ bool endsWithNoCase(const std::string& name, std::string_view ending) {
 std::string withEnding(const std::string& name, std::string_view ending) {
     return endsWithNoCase(name, ending) ? name : name + std::string(ending);
 }
+
+namespace {
 
 // An attribute as an integer rounded half to even; 0 when it is no number.
 int32_t integerOf(const pugi::xml_node& n, const char* name) {
@@ -69,6 +69,8 @@ Program::Program(UserInterface& ui_, Paths paths_, Settings settings_)
 
 Program::~Program() {
     for (ImageHandle* slot : {&source1, &source2, &dest}) deleteImage(slot->out());
+    colourProfile.reset();
+    MV_TerminateThreads();
 }
 
 void Program::deleteImage(MVImage** image) {
@@ -306,6 +308,13 @@ void Program::RunCommand(const std::string& command) {
         colourPickArmed = true;
     } else if (command == "DestToSource1" || command == "DestToSource2") {
         destToSource(command.back() - '0');
+    } else if (command == "MVImageToPicture" || command == "MVImage To Picture") {
+        // The pane keeps the picture by retaining it; this reference goes.
+        MVPicture* picture = nullptr;
+        const int32_t code = MV_ImageToPicture(source1.get(), &picture);
+        if (code == MV_OK) ui.showPicture(Pane::Dest, picture);
+        else ui.setMessage(singleStepMessage(code));
+        MV_ReleasePicture(&picture);
     }
 }
 

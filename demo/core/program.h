@@ -63,6 +63,7 @@ public:
 
     ImageHandle source1, source2, dest;
     clsROI region1, region2;  // one region per source image
+    ProfileHandle colourProfile;
     int32_t histogram[256] = {};
     uint8_t pixelMapTable[256] = {};
     StepOutcome lastOutcome;

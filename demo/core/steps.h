@@ -19,6 +19,8 @@ StepRow makeRow(const char* name, std::vector<ParamSpec> params, std::function<i
 void addPixelSteps(std::vector<StepRow>& rows);
 void addGeometrySteps(std::vector<StepRow>& rows);
 void addFilterSteps(std::vector<StepRow>& rows);
+void addMeasureSteps(std::vector<StepRow>& rows);
+void addColourSteps(std::vector<StepRow>& rows);
 void addProgramSteps(std::vector<StepRow>& rows);
 
 // Half of x, computed in double and rounded half to even.
@@ -31,6 +33,13 @@ inline int32_t packedColour(const StepContext& c) {
     return static_cast<int32_t>(int64_t{c.integer("Red")} * 65536 + int64_t{c.integer("Green")} * 256 +
                                 c.integer("Blue"));
 }
+
+// name with `ending` appended unless its last characters, lower-cased, are it.
+bool endsWithNoCase(const std::string& name, std::string_view ending);
+std::string withEnding(const std::string& name, std::string_view ending);
+
+// The rotation that levels a measured angle, or none (0, or outside -90 ... 90).
+std::optional<double> levellingRotation(int32_t angle);
 
 // Result attributes in the documents' text forms.
 inline void putInteger(pugi::xml_node n, const char* name, int64_t v) {

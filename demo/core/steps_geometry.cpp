@@ -13,11 +13,9 @@ using Rotation = int32_t (*)(MVImage*, MVImage**, int32_t, int32_t, double);
 // The transform is made, applied about the region's centre and deleted; the
 // warp's code is kept.
 int32_t warp(StepContext& c, int32_t (*make)(TransformData**, double, double), double a, double b) {
-    TransformData* transform = nullptr;
-    make(&transform, a, b);
-    const int32_t code = MV_AffineTransform(c.S, c.D, transform, centreX(c), centreY(c));
-    if (transform != nullptr) MV_DeleteTransformData(&transform);
-    return code;
+    TransformHandle transform;
+    make(transform.out(), a, b);
+    return MV_AffineTransform(c.S, c.D, transform.get(), centreX(c), centreY(c));
 }
 
 int32_t makeRotation(TransformData** t, double angle, double) { return MV_CreateRotateTransform(t, angle); }

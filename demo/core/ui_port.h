@@ -88,7 +88,8 @@ public:
     // The main view shows an image (none clears it); drawing requests follow.
     virtual void showImage(MVImage* image) = 0;
     virtual void draw(const DrawRequest& request) = 0;
-    // A pane shows a picture instead of its image.
+    // A pane shows a picture instead of its image; the picture is borrowed for
+    // the call (MV_RetainPicture keeps it).
     virtual void showPicture(Pane pane, MVPicture* picture) = 0;
     virtual void selectPane(Pane pane) = 0;
     virtual Pane selectedPane() const = 0;

@@ -278,6 +278,17 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
                                      int32_t right, int32_t bottom, int32_t ringWidth);
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+/* Corner scores per cell from the spread of gradient directions. */
+MV_API int32_t MV_Corner(MVImage *src, MVImage **dest, int32_t cellWidth, int32_t cellHeight);
+/* Adaptive binarisation with a threshold per tile from its grey range. */
+MV_API int32_t MV_SmartBinarise(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t FilterSizeX, int32_t FilterSizeY,
+                                int32_t MinContrast, int32_t LowerThreshold, int32_t UpperThreshold);
+/* Two-level top-hat: regions filling most of a window keep the object level. */
+MV_API int32_t MV_TopHatFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t windowRadius, int32_t paintRadius);
+/* 3 x 3 median of the image in place. */
+MV_API int32_t MV_MedianFilter(MVImage *image);
 
 /* ---- Measurement ---- */
 /* Counts plane 0 over a rectangle into hist[256] (cleared first). */
@@ -303,12 +314,40 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Counts plane 0 over the elliptical ring inside a rectangle (thickness in rows) into hist[256]. */
+MV_API int32_t MV_HistogramAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t thickness, int32_t *hist);
+/* Ring histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t thickness,
+                                       int32_t leftTailPercentage, int32_t rightTailPercentage,
+                                       int32_t *leftTail, int32_t *rightTail, int32_t *mean,
+                                       int32_t *median, int32_t *energy);
+/* Spread (90 % point - 10 % point) of the Sobel magnitude bytes on the elliptical ring. */
+MV_API int32_t MV_AnnularContrast(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, int32_t thickness, int32_t *contrast);
+/* Shift of the first rows' largest cyclic correlation, and its ratio to the smallest. */
+MV_API int32_t MV_LinearCorrelation(MVImage *first, MVImage *second, int32_t *bestShift,
+                                    double *ratio);
+/* Shift of the plane-0 histograms' largest cross-correlation, in degrees (x 360 / 256). */
+MV_API int32_t MV_Correlate1(MVImage *first, MVImage *second, double *result);
+/* Shift of the first rows' largest cyclic correlation as (shift x 360) div width (second at most 1500 wide). */
+MV_API int32_t MV_Correlate3(MVImage *first, MVImage *second, double *result);
+/* Index of the band of bandHeight rows with the largest column-sum contrast (the last band not scored). */
+MV_API int32_t MV_AutoBand(MVImage *src, int32_t bandHeight, int32_t *bandIndex);
 /* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
 MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
 /* Profile of the rectangle's row means, as MV_ProjectH. */
 MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
+/* First edge along a row whose contrast over separation exceeds minContrast; outputs unchanged when none. */
+MV_API int32_t MV_FindEdge(MVImage *src, int32_t row, int32_t startX, int32_t endX,
+                           int32_t minContrast, int32_t separation, int32_t *position,
+                           int32_t *contrast);
+/* Plane-0 grey level at the strongest Sobel magnitude byte of the rectangle (128 and 2 when none). */
+MV_API int32_t MV_FindThreshold(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t *threshold);
 
 /* ---- Angle finding, Hough transforms and worker threads ---- */
 /* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
@@ -432,6 +471,84 @@ MV_API int32_t MV_GetPictureRaster(MVPicture *picture, MVRaster *raster);
 MV_API int32_t MV_RetainPicture(MVPicture *picture);
 /* Drops the variable's reference and sets it to none (none: MV_OK; stale: MV_ERR_INTERNAL). */
 MV_API int32_t MV_ReleasePicture(MVPicture **picture);
+
+/* ---- Blobs ---- */
+/* Records of the blob family, opaque to callers. */
+typedef struct BlobParams BlobParams;
+typedef struct BlobResults BlobResults;
+typedef struct Blob Blob;
+/* Fills the parameter set (creating it when *params is none); LinkRadius 1, spare fields 0. */
+MV_API int32_t MV_SetBlobParams(BlobParams **params, int32_t lowerThreshold,
+                                int32_t upperThreshold, int32_t maxNumberBlobsInspected,
+                                int32_t maxTotalArea, int32_t minArea, int32_t maxArea);
+/* Fills all ten fields of the parameter set (creating it when *params is none). */
+MV_API int32_t MV_SetBlobParamsEx(BlobParams **params, int32_t lowerThreshold,
+                                  int32_t upperThreshold, int32_t maxNumberBlobsInspected,
+                                  int32_t maxTotalArea, int32_t minArea, int32_t maxArea,
+                                  int32_t linkRadius, int32_t reserved1, int32_t reserved2,
+                                  int32_t reserved3);
+/* Frees the parameter set and sets *params to none. */
+MV_API int32_t MV_DeleteBlobParams(BlobParams **params);
+/* Segments plane 0 of a rectangle into blobs of values lower..upper with the default limits. */
+MV_API int32_t MV_BlobUse(MVImage *image, BlobResults **results, int32_t lowerThreshold,
+                          int32_t upperThreshold, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, int32_t *count);
+/* Segments plane 0 of a rectangle into blobs with the caller's parameter set. */
+MV_API int32_t MV_BlobUseEx(BlobParams *params, MVImage *image, BlobResults **results,
+                            int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t *count);
+/* As MV_BlobUse with values 128..255. */
+MV_API int32_t MV_BlobUseLightBlobs(MVImage *image, BlobResults **results, int32_t left,
+                                    int32_t top, int32_t right, int32_t bottom, int32_t *count);
+/* As MV_BlobUse with values 0..128. */
+MV_API int32_t MV_BlobUseDarkBlobs(MVImage *image, BlobResults **results, int32_t left,
+                                   int32_t top, int32_t right, int32_t bottom, int32_t *count);
+/* Frees the results with their blobs and sets *results to none; none is no error. */
+MV_API int32_t MV_DeleteBlobResults(BlobResults **results);
+/* The blob at place index (from 1; 1 or less: the first, none for an empty list). */
+MV_API int32_t MV_BlobGet(BlobResults *results, int32_t index, Blob **blob);
+/* The blob after blob in its list, none after the last. */
+MV_API int32_t MV_BlobNext(Blob *blob, Blob **next);
+/* The first blob of largest area, none for an empty list. */
+MV_API int32_t MV_BlobLargest(BlobResults *results, Blob **blob);
+/* Area in pixels; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobArea(Blob *blob);
+/* Leftmost column; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMinX(Blob *blob);
+/* Top row; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMinY(Blob *blob);
+/* Rightmost column; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMaxX(Blob *blob);
+/* Last row; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMaxY(Blob *blob);
+/* Centre of gravity x; -1.0 none, -99.0 not a live blob. */
+MV_API double MV_BlobCentreX(Blob *blob);
+/* Centre of gravity y; -1.0 none, -99.0 not a live blob. */
+MV_API double MV_BlobCentreY(Blob *blob);
+/* Area and centre of gravity. */
+MV_API int32_t MV_BlobBasicInfo(Blob *blob, int32_t *area, double *centreX, double *centreY);
+/* Number of contour points. */
+MV_API int32_t MV_BlobPerimeterLength(Blob *blob, int32_t *length);
+/* Contour point index (from 1) relative to the box's top-left corner; (0, 0) outside 1..length. */
+MV_API int32_t MV_BlobPerimeterPoint(Blob *blob, int32_t index, int32_t *x, int32_t *y);
+/* Area of the blob's holes. */
+MV_API int32_t MV_BlobHoleArea(Blob *blob, int32_t *holeArea);
+/* Length of the longest chord in whole pixels. */
+MV_API int32_t MV_BlobMaxDiameter(Blob *blob, int32_t *diameter);
+/* Direction of the longest chord in degrees. */
+MV_API int32_t MV_BlobAngle(Blob *blob, double *angle);
+/* Roundness in percent (0..100). */
+MV_API int32_t MV_BlobRoundness(Blob *blob, double *roundness);
+/* Highest plane-0 value under the blob's footprint placed with its box corner at (x, y), and where. */
+MV_API int32_t MV_BlobPeak(Blob *blob, MVImage *image, int32_t x, int32_t y, int32_t *peak,
+                           int32_t *peakX, int32_t *peakY);
+/* Paints the footprint with 255 into plane 0 at (x, y); a true fill also fills its holes. */
+MV_API int32_t MV_BlobPaint(Blob *blob, MVImage *image, int32_t x, int32_t y, int32_t fill);
+/* Finds the reference constellation among the found blobs: score %, rotation, x and y shift. */
+MV_API int32_t MV_BlobCompareResults(BlobResults *reference, BlobResults *found,
+                                     int32_t areaTolerance, int32_t distanceTolerance,
+                                     double angleTolerance, int32_t *score, int32_t *rotation,
+                                     int32_t *xShift, int32_t *yShift);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */

@@ -125,6 +125,24 @@ const Case kCases[] = {
      [](MVImage* S, MVImage*, MVImage** D) {
          return MV_SobelToMono(S, D, 0, 0, MV_ImageWidth(S) - 1, MV_ImageHeight(S) - 1);
      }},
+    {"Gaussian", "<Gaussian Function=''/>", true,
+     [](MVImage* S, MVImage*, MVImage** D) { return MV_GaussianFilter(S, D); }},
+    {"LocalContrast", "<LocalContrast Function=''><XSize Value='5'/><YSize Value='3'/><XStep Value='4'/><YStep Value='2'/>" ROI "</LocalContrast>",
+     true, [](MVImage* S, MVImage*, MVImage** D) { return MV_LocalContrast(S, D, L, T, R, B, 5, 3, 4, 2); }},
+    {"ProjectV into none", "<ProjectV Function=''>" ROI "</ProjectV>", false,
+     [](MVImage* S, MVImage*, MVImage** D) { return MV_ProjectV(S, D, L, T, R, B); }},
+    {"HoughTransform of the shrunk gradient", "<HoughTransform Function=''><SobelThreshold Value='5'/>" ROI "</HoughTransform>",
+     false, [](MVImage* S, MVImage*, MVImage** D) {
+         MVImage *a = nullptr, *b = nullptr;
+         int32_t rc = MV_ShrinkImage(S, &a, L, T, R, B, 2);
+         if (rc == MV_OK) rc = MV_SobelFilter(a, &b, 0, 0, MV_ImageWidth(a) - 1, MV_ImageHeight(a) - 1);
+         if (rc == MV_OK) rc = MV_HoughTransform(b, D, 1, 1, MV_ImageWidth(b) - 3, MV_ImageHeight(b) - 3, 5, -90, 90);
+         MV_DeleteImage(&a);
+         MV_DeleteImage(&b);
+         return rc;
+     }},
+    {"HoughTransformEnhanced on S", "<HoughTransformEnhanced Function=''>" ROI "</HoughTransformEnhanced>", false,
+     [](MVImage* S, MVImage*, MVImage** D) { return MV_HoughEnhancedTransform(S, D, L, T, R, B, 20, -90, 90); }},
     {"Laplacian", "<Laplacian Function=''/>", true,
      [](MVImage* S, MVImage*, MVImage** D) { return MV_LaplacianFilter(S, D, 0); }},
     {"SubtractImage of two images", "<SubtractImage Function=''/>", true,
