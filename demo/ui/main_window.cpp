@@ -114,7 +114,7 @@ void MainWindow::buildWidgets() {
     auto* mainFrame = new DisplayFrame(main_);
     zoom_ = new MVDisplay;
     zoom_->setObjectName("mvdZoom");
-    zoom_->setFixedSize(200, 150);
+    zoom_->setFixedSize(260, 195);
     main_->installEventFilter(this);
 
     connect(main_, &MVDisplay::MouseMove, this, [this](int, int, int x, int y) {
@@ -141,22 +141,31 @@ void MainWindow::buildWidgets() {
         syncTree();
     });
 
+    // The three panes in a row under the main view.
     const demo::Pane kinds[3] = {demo::Pane::Source1, demo::Pane::Source2, demo::Pane::Dest};
     const char* const names[3] = {"Source1", "Source2", "Dest"};
-    auto* paneColumn = new QVBoxLayout;
+    auto* paneRow = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
         panes_[i] = new ImagePane(names[i], paneSource(kinds[i]));
         panes_[i]->setFixedSize(160, 120);
         connect(panes_[i], &ImagePane::clicked, this, [this, kind = kinds[i]] {
             if (program_) program_->clickPane(kind);
         });
-        auto* label = new QLabel(names[i]);
-        paneColumn->addWidget(label);
-        paneColumn->addWidget(panes_[i]);
+        auto* column = new QVBoxLayout;
+        column->addWidget(new QLabel(names[i]));
+        column->addWidget(panes_[i]);
+        paneRow->addLayout(column);
     }
+    paneRow->addStretch();
+    auto* centre = new QVBoxLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(mainFrame, 1);
+    centre->addLayout(paneRow);
+    auto* centrePanel = new QWidget;
+    centrePanel->setLayout(centre);
+
     histogram_ = new HistogramPane;
     histogram_->setFixedSize(256 + 4, 100 + 4);
-
     pad_ = new RegionPad;
     pad_->setMoveMode(demo::MoveWhole);
     connect(pad_, &RegionPad::Move, this, [this](int step, int mode, int direction) {
@@ -172,11 +181,11 @@ void MainWindow::buildWidgets() {
     connect(entireButton, &QPushButton::clicked, this, &MainWindow::entireImage);
 
     auto* tools = new QVBoxLayout;
-    tools->addLayout(paneColumn);
-    tools->addWidget(new QLabel("Histogram"));
-    tools->addWidget(histogram_);
     tools->addWidget(new QLabel("Magnifier"));
     tools->addWidget(zoom_);
+    tools->addWidget(new QLabel("Histogram"));
+    tools->addWidget(histogram_);
+    tools->addWidget(new QLabel("Region"));
     auto* controls = new QHBoxLayout;
     controls->addWidget(pad_);
     auto* buttons = new QVBoxLayout;
@@ -191,7 +200,7 @@ void MainWindow::buildWidgets() {
 
     auto* splitter = new QSplitter;
     splitter->addWidget(tree_);
-    splitter->addWidget(mainFrame);
+    splitter->addWidget(centrePanel);
     splitter->addWidget(toolPanel);
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
