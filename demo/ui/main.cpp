@@ -34,7 +34,13 @@ int main(int argc, char** argv) {
 
     QApplication::processEvents();
     const int32_t blob = window.stepNode("Blob");
-    if (blob >= 0) window.clickNode(blob);
+    if (blob >= 0) {
+        window.revealNode(blob);
+        window.clickNode(blob);
+    }
+    // The magnifier on the middle of the picture.
+    if (MVImage* image = window.program()->selectedImage())
+        window.showMagnifier(MV_ImageWidth(image) / 2, MV_ImageHeight(image) / 2);
     QApplication::processEvents();
     const bool saved = window.screenshot().save(QString::fromStdString(screenshot), "PNG");
     if (!saved) std::fprintf(stderr, "morvane-demo: cannot write %s\n", screenshot.c_str());

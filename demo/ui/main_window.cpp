@@ -126,9 +126,7 @@ void MainWindow::buildWidgets() {
     connect(main_, &MVDisplay::MouseUp, this, [this](int button, int, int x, int y) {
         if (!program_) return;
         if (button == ButtonRight) {
-            zoom_->setImageSource(paneSource(selected_));
-            zoom_->SetZoom(100, x, y);
-            zoom_->RefreshImage();
+            showMagnifier(x, y);
             return;
         }
         if (const std::optional<std::string> picked = demo::mainViewMouseUp(*program_, x, y, pad_->MoveMode()))
@@ -538,6 +536,20 @@ void MainWindow::sequenceProgress(int32_t done, int32_t total) {
     // nothing re-enters it; a held pad button stops repeating.
     pad_->stopRepeat();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::showMagnifier(int32_t x, int32_t y) {
+    zoom_->setImageSource(paneSource(selected_));
+    zoom_->SetZoom(100, x, y);
+    zoom_->RefreshImage();
+}
+
+void MainWindow::revealNode(int32_t node) {
+    if (!program_ || !program_->catalogue.tree().valid(node)) return;
+    demo::TreeModel& model = program_->catalogue.tree();
+    for (int32_t up = model.node(node).parent; up >= 0; up = model.node(up).parent) model.node(up).expanded = true;
+    syncTree();
+    if (QTreeWidgetItem* it = item(node)) tree_->scrollToItem(it);
 }
 
 QImage MainWindow::screenshot() {

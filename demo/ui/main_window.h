@@ -61,6 +61,10 @@ public:
     // Ctrl+C and Ctrl+V.
     void copyToClipboard();
     void pasteFromClipboard();
+    // The magnifier at 100 % centred on an image point of the selected pane.
+    void showMagnifier(int32_t x, int32_t y);
+    // Expands the nodes above a node and scrolls it into view.
+    void revealNode(int32_t node);
     // The whole window as a picture.
     QImage screenshot();
 
