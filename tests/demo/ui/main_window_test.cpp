@@ -98,7 +98,7 @@ private slots:
     }
 
     void blobStep() {
-        if (demo::findRow("Blob") == nullptr || node("Blob") < 0) QSKIP("the core has no Blob step yet");
+        QVERIFY(node("Blob") >= 0);
         w->clickNode(node("Blob"));
         QCOMPARE(field(*w, "Message"), QString("OK"));
         QVERIFY(QRegularExpression("^[0-9]+\\.[0-9]{4} msecs$").match(field(*w, "Time")).hasMatch());
