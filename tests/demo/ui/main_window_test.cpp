@@ -10,9 +10,12 @@
 #include "ui_tests.h"
 #include "view_fakes.h"
 
+#include "live_records.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QProcess>
@@ -38,6 +41,11 @@ QString field(MainWindow& w, const char* name) {
 
 std::vector<uint8_t> pixels(MVImage* image) {
     return image != nullptr && MV_IsAllocated(image) != 0 ? mvtest::allPlanes(image) : std::vector<uint8_t>();
+}
+
+// Pictures alive in the display layer.
+std::size_t livePictures() {
+    return mv::LiveRecords<MVPicture>::size();
 }
 
 // Answers the next modal input box with a text.
@@ -286,19 +294,54 @@ private slots:
         QVERIFY(field(*w, "Time").endsWith(" msecs"));
     }
 
-    void picturesReplaceEachOther() {
-        // The pane keeps one reference and drops the one it held.
-        MVPicture* first = nullptr;
-        MVPicture* second = nullptr;
-        QCOMPARE(MV_ImageToPicture(program().source1.get(), &first), MV_OK);
-        QCOMPARE(MV_ImageToPicture(program().source2.get(), &second), MV_OK);
-        w->showPicture(demo::Pane::Dest, first);
-        w->showPicture(demo::Pane::Dest, second);
-        MV_ReleasePicture(&first);
-        QCOMPARE(w->pane(demo::Pane::Dest)->picture(), second);
-        MV_ReleasePicture(&second);
+    void picturesAndClipboardImagesDoNotPileUp() {
+        const std::size_t before = livePictures();
+        // The Dest pane keeps the last picture only.
+        for (int i = 0; i < 3; ++i) w->runCommand("MVImage To Picture");
+        QCOMPARE(livePictures(), before + 1);
+        QVERIFY(w->pane(demo::Pane::Dest)->picture() != nullptr);
         const QImage shot = w->pane(demo::Pane::Dest)->grab().toImage();
         QVERIFY(!shot.isNull());
+        // The clipboard gets a copy of the pixels; the picture goes.
+        for (int i = 0; i < 3; ++i) QTest::keyRelease(w.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(livePictures(), before + 1);
+        w.reset();
+        QCOMPARE(livePictures(), before);
+    }
+
+    void choosersAndTheWindowPause() {
+        // A chosen picture is loaded into Source1; the window takes no input
+        // for a moment afterwards.
+        const std::string picture = uitest::outputPath("chosen.bmp");
+        mvtest::Image image = mvtest::randomImage(21, 13, 3, 9);
+        QCOMPARE(MV_SaveImage(image.get(), picture.c_str()), MV_OK);
+        const auto choose = [](const std::string& file) {
+            QTimer::singleShot(0, [file] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                dialog->selectFile(QString::fromStdString(file));
+                QMetaObject::invokeMethod(dialog, "accept");
+            });
+        };
+        choose(picture);
+        w->runCommand("LoadSource1");
+        QCOMPARE(pixels(program().source1.get()), pixels(image.get()));
+        QCOMPARE(w->selectedPane(), demo::Pane::Source1);
+        QVERIFY(!w->centralWidget()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(w->centralWidget()->isEnabled(), 1000);
+        // Settings from another file rebuild the tree.
+        const std::string settings = uitest::outputPath("small_settings.xml");
+        std::ofstream(settings) << "<Groups><Only Group=\"\"><NegateImage Function=\"\"/></Only></Groups>";
+        choose(settings);
+        w->runCommand("LoadSettings");
+        QCOMPARE(w->tree()->topLevelItemCount(), 1);
+        QCOMPARE(w->tree()->topLevelItem(0)->child(0)->text(0), QString("NegateImage"));
+        // Test Step runs the selected step, once the window takes input again.
+        QTRY_VERIFY_WITH_TIMEOUT(w->centralWidget()->isEnabled(), 1000);
+        w->clickNode(node("NegateImage"));
+        ran("NegateImage");
+        QTest::mouseClick(w->findChild<QPushButton*>("TestStep"), Qt::LeftButton);
+        QVERIFY(ran("NegateImage"));
     }
 
     void filtersForTheChoosers() {
