@@ -288,6 +288,8 @@ void MainWindow::rebuildTree() {
         auto* it = n.parent < 0 ? new QTreeWidgetItem(tree_) : new QTreeWidgetItem(item(n.parent));
         it->setText(0, text(n.text));
         it->setData(0, Qt::UserRole, id);
+        it->setData(0, Qt::UserRole + 1, text(n.key));
+        it->setData(0, Qt::UserRole + 2, text(n.tag));
         items_[static_cast<std::size_t>(id)] = it;
     }
     tree_->setUpdatesEnabled(true);

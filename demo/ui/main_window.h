@@ -86,7 +86,8 @@ protected:
 private:
     void buildWidgets();
     void buildMenus();
-    // The tree widget follows the core's tree model: rebuilt when its shape
+    // The tree widget follows the core's tree model (each item holds the
+    // node's id, key and tag in the roles UserRole, +1 and +2): rebuilt when its shape
     // changed, else texts, expansion and selection updated.
     void syncTree();
     void rebuildTree();

@@ -294,6 +294,21 @@ private slots:
         QVERIFY(field(*w, "Time").endsWith(" msecs"));
     }
 
+    void aWorkingImageShownByASequenceIsDroppedWithIt() {
+        const std::string path = uitest::outputPath("display_sequence.xml");
+        std::ofstream(path) << "<Sequence><NegateImage Function=\"\"/><DestToSource1 Function=\"\"/>"
+                               "<DisplayOnly Function=\"\"/></Sequence>";
+        program().sequencePath = path;
+        w->runCommand("ExecuteSequence");
+        QCOMPARE(field(*w, "Message"), QString("OK"));
+        // The run's copies are gone, and the view with them.
+        QVERIFY(w->mainView()->image() == nullptr);
+        QVERIFY(!w->mainView()->grab().isNull());
+        // A pane click shows a slot again.
+        QTest::mouseClick(w->findChild<QWidget*>("Source1"), Qt::LeftButton);
+        QCOMPARE(w->mainView()->image(), program().source1.get());
+    }
+
     void picturesAndClipboardImagesDoNotPileUp() {
         const std::size_t before = livePictures();
         // The Dest pane keeps the last picture only.
