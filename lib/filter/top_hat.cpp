@@ -6,6 +6,7 @@
 #include "measure/histogram.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace mv {
@@ -33,8 +34,14 @@ void writeLevels(const MVImage* dst, int64_t y, int64_t x0, const uint8_t* level
     if (isInterleaved(dst)) {
         uint8_t* o = lineStart(dst, line) + x0 * dst->planes;
         if (dst->planes == 1) return static_cast<void>(std::copy(levels, levels + n, o));
-        if (dst->planes == 3) {
-            for (int64_t i = 0; i < n; ++i) o[3 * i] = o[3 * i + 1] = o[3 * i + 2] = levels[i];
+        if (dst->planes == 3 && n > 0) {
+            // A word of four level bytes a pixel; its fourth byte is the next
+            // pixel's first, written again by the next store.
+            for (int64_t i = 0; i + 1 < n; ++i) {
+                const uint32_t word = levels[i] * 0x01010101u;
+                std::memcpy(o + 3 * i, &word, 4);
+            }
+            std::fill(o + 3 * (n - 1), o + 3 * n, levels[n - 1]);
             return;
         }
         for (int64_t i = 0; i < n; ++i) std::fill(o + i * dst->planes, o + (i + 1) * dst->planes, levels[i]);
