@@ -7,6 +7,8 @@ set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
           libjpeg62-turbo-dev libpng-dev zlib1g-dev)
+# The character-reading tests render glyphs (never linked by the library).
+packages+=(libfreetype-dev fonts-dejavu-core)
 for arg in "$@"; do
     case "$arg" in
         --bench) packages+=(libopencv-dev) ;;

@@ -9,6 +9,7 @@
 #include "measure/histogram.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace mv {
@@ -59,9 +60,19 @@ bool liveModel(const SearchModel* model, uint64_t serial) {
     return LiveRecords<SearchModel>::contains(model) && model->serial == serial;
 }
 
+namespace {
+
+bool sameRecord(const MVImage& a, const MVImage& b) {
+    return a.data == b.data && a.width == b.width && a.height == b.height && a.planes == b.planes &&
+           a.xInc == b.xInc && a.yInc == b.yInc && a.planeInc == b.planeInc && a.bufferSize == b.bufferSize &&
+           a.flags == b.flags;
+}
+
+}  // namespace
+
 bool usableModel(const SearchModel* model) {
     return LiveRecords<SearchModel>::contains(model) && !model->lost && model->image != nullptr &&
-           model->image->data != nullptr;
+           model->image->data != nullptr && sameRecord(*model->image, model->imageAsMade);
 }
 
 void adoptModelImage(SearchModel* model, MVImage* image, bool registered) {
@@ -70,12 +81,20 @@ void adoptModelImage(SearchModel* model, MVImage* image, bool registered) {
         watchImage(image, modelImageReleased, model);
     }
     model->image = image;
+    model->imageAsMade = *image;
     model->imageRegistered = registered;
 }
 
 void freeModel(SearchModel* model) {
     LiveRecords<SearchModel>::remove(model);
-    freeRecord(model->image, model->imageRegistered);
+    if (model->image != nullptr && !sameRecord(*model->image, model->imageAsMade)) {
+        // Rewritten by image exports: the record is no longer the model's, but
+        // the buffer made for it is, once the record names other memory.
+        unwatchImage(model->image);
+        if (model->image->data != model->imageAsMade.data && (model->imageAsMade.flags & MV_FLAG_OWNED))
+            std::free(bufferStart(&model->imageAsMade));
+    } else
+        freeRecord(model->image, model->imageRegistered);
     freeRecord(model->decimatedImage, false);
     delete model;
 }

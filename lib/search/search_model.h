@@ -13,7 +13,9 @@
 // A trained grey-value model. `image` and `decimatedImage` are records of the
 // model's own; `image` is registered unless the model was read by
 // MV_OSModelLoad, and the registry tells the model when image exports free it
-// (the model is then lost: its exports give MV_ERR_INTERNAL).
+// (the model is then lost: its exports give MV_ERR_INTERNAL). A record that
+// image exports rewrote in place (new properties) no longer matches the copy
+// kept at adoption: the model is lost too and leaves that record alone.
 struct SearchModel {
     MVImage* image = nullptr;
     MVImage* decimatedImage = nullptr;
@@ -23,6 +25,7 @@ struct SearchModel {
     int32_t identifier = 0;
     int32_t originX = 0;
     int32_t originY = 0;
+    MVImage imageAsMade{};
     bool imageRegistered = false;
     bool lost = false;
     uint64_t serial = 0;  // never reused, so that a stale reference is told apart
