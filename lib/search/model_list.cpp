@@ -218,15 +218,7 @@ void searchOneModel(ListJob& job) {
     const ScanBest coarse = scanRecord(job.decimated, coarseStats, job.stop, map.get());
     const int32_t threshold = t * model.score / 100;
     if (coarse.score < threshold) return;
-    BlobParams bp;
-    bp.LowerThreshold = threshold;
-    bp.UpperThreshold = 255;
-    bp.MaxNumberBlobsInspected = 500;
-    bp.MaxTotalArea = 1000000;
-    bp.MinArea = 1;
-    bp.MaxArea = 1000000;
-    bp.LinkRadius = 1;
-    bp.reserved1 = 255;
+    const BlobParams bp = candidateParams(threshold, 500);
     BlobResultsOwner blobs = segmentBlobsCore(map.get(), 0, 0, mapW - 1, mapH - 1, bp);
     const ModelStats fullStats = modelStatistics(model.image);
     const int32_t mw = model.image->width, mh = model.image->height;

@@ -328,17 +328,10 @@ int32_t useModel(MVImage* src, int32_t plane, SearchModel* model, const SearchPa
     const int32_t threshold = model->score * minimum / 100;
     if (coarse.score < threshold) return MV_OK;
 
-    BlobParams bp;
-    bp.LowerThreshold = threshold;
-    bp.UpperThreshold = 255;
-    bp.MaxNumberBlobsInspected = params->OptimumScore >= 100 && truth(params->refine)
-                                     ? 1000
-                                     : params->MaximumNumberOfResults + 1;
-    bp.MaxTotalArea = 1000000;
-    bp.MinArea = 1;
-    bp.MaxArea = 1000000;
-    bp.LinkRadius = 1;
-    bp.reserved1 = 255;
+    const int32_t inspected = params->OptimumScore >= 100 && truth(params->refine)
+                                  ? 1000
+                                  : params->MaximumNumberOfResults + 1;
+    const BlobParams bp = candidateParams(threshold, inspected);
     BlobResultsOwner blobs = segmentBlobsCore(map, 0, 0, mapW - 1, mapH - 1, bp);
 
     const bool refine = N > 1 && truth(params->refine);

@@ -3,6 +3,7 @@
 // model lists and the model files share.
 #pragma once
 
+#include "blob/blob_engine.h"
 #include "frame/frame.h"
 #include "search/correlation.h"
 
@@ -104,6 +105,21 @@ bool decimate(const MVImage* src, int32_t left, int32_t top, int32_t right, int3
 // false when the window is empty or does not lie inside the view.
 bool copyWindow(const PlaneView& plane, int64_t left, int64_t top, int64_t right, int64_t bottom,
                 WorkingImage& out);
+
+// The segmentation of a score map into candidates: values threshold..255,
+// 8-connected, every area, at most `maxInspected` blobs.
+inline BlobParams candidateParams(int32_t threshold, int32_t maxInspected) {
+    BlobParams bp;
+    bp.LowerThreshold = threshold;
+    bp.UpperThreshold = 255;
+    bp.MaxNumberBlobsInspected = maxInspected;
+    bp.MaxTotalArea = 1000000;
+    bp.MinArea = 1;
+    bp.MaxArea = 1000000;
+    bp.LinkRadius = 1;
+    bp.reserved1 = 255;
+    return bp;
+}
 
 // Trains a model (MV_OSModelTrain).
 int32_t trainModel(MVImage* src, int32_t plane, SearchModel** model, int32_t left, int32_t top,
