@@ -278,6 +278,17 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
                                      int32_t right, int32_t bottom, int32_t ringWidth);
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+/* Corner scores per cell from the spread of gradient directions. */
+MV_API int32_t MV_Corner(MVImage *src, MVImage **dest, int32_t cellWidth, int32_t cellHeight);
+/* Adaptive binarisation with a threshold per tile from its grey range. */
+MV_API int32_t MV_SmartBinarise(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t FilterSizeX, int32_t FilterSizeY,
+                                int32_t MinContrast, int32_t LowerThreshold, int32_t UpperThreshold);
+/* Two-level top-hat: regions filling most of a window keep the object level. */
+MV_API int32_t MV_TopHatFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t windowRadius, int32_t paintRadius);
+/* 3 x 3 median of the image in place. */
+MV_API int32_t MV_MedianFilter(MVImage *image);
 
 /* ---- Measurement ---- */
 /* Counts plane 0 over a rectangle into hist[256] (cleared first). */
@@ -303,12 +314,40 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Counts plane 0 over the elliptical ring inside a rectangle (thickness in rows) into hist[256]. */
+MV_API int32_t MV_HistogramAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t thickness, int32_t *hist);
+/* Ring histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t thickness,
+                                       int32_t leftTailPercentage, int32_t rightTailPercentage,
+                                       int32_t *leftTail, int32_t *rightTail, int32_t *mean,
+                                       int32_t *median, int32_t *energy);
+/* Spread (90 % point - 10 % point) of the Sobel magnitude bytes on the elliptical ring. */
+MV_API int32_t MV_AnnularContrast(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, int32_t thickness, int32_t *contrast);
+/* Shift of the first rows' largest cyclic correlation, and its ratio to the smallest. */
+MV_API int32_t MV_LinearCorrelation(MVImage *first, MVImage *second, int32_t *bestShift,
+                                    double *ratio);
+/* Shift of the plane-0 histograms' largest cross-correlation, in degrees (x 360 / 256). */
+MV_API int32_t MV_Correlate1(MVImage *first, MVImage *second, double *result);
+/* Shift of the first rows' largest cyclic correlation as (shift x 360) div width (second at most 1500 wide). */
+MV_API int32_t MV_Correlate3(MVImage *first, MVImage *second, double *result);
+/* Index of the band of bandHeight rows with the largest column-sum contrast (the last band not scored). */
+MV_API int32_t MV_AutoBand(MVImage *src, int32_t bandHeight, int32_t *bandIndex);
 /* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
 MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
 /* Profile of the rectangle's row means, as MV_ProjectH. */
 MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
+/* First edge along a row whose contrast over separation exceeds minContrast; outputs unchanged when none. */
+MV_API int32_t MV_FindEdge(MVImage *src, int32_t row, int32_t startX, int32_t endX,
+                           int32_t minContrast, int32_t separation, int32_t *position,
+                           int32_t *contrast);
+/* Plane-0 grey level at the strongest Sobel magnitude byte of the rectangle (128 and 2 when none). */
+MV_API int32_t MV_FindThreshold(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t *threshold);
 
 /* ---- Angle finding, Hough transforms and worker threads ---- */
 /* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */
@@ -388,6 +427,50 @@ MV_API int32_t MV_CreateColourProfileMask(MVImage *src, MVImage **dest, int32_t 
 MV_API int32_t MV_LoadColourProfile(ColourProfile **profile, const char *fileName);
 /* Writes the profile as a .mvc file. */
 MV_API int32_t MV_SaveColourProfile(ColourProfile *profile, const char *fileName);
+
+/* ---- Display output ---- */
+/* Drawing stretches a source rectangle to the destination (x, y, width, height): raster
+ * pixel (x + i, y + j) shows source pixel (left + i * srcWidth / width, top + j * srcHeight
+ * / height), divisions truncated, lines counted from the image's top line whatever the
+ * sign of yInc. Mono v is drawn as (v, v, v), colour plane 0 as red, the fourth byte 255.
+ * Only pixels inside the raster are written; a destination width or height <= 0 draws
+ * nothing and gives MV_OK. "Width or height 0" refers to the image. Images of other than
+ * 1 or 3 planes give MV_ERR_DIMENSIONS in every export. No palette is realised. */
+#define MV_RASTER_BGRX 0 /* pixel bytes in memory: blue, green, red, 255 */
+#define MV_RASTER_RGBX 1 /* red, green, blue, 255 */
+/* A caller's raster, read per call and never kept. Width or height 0 is valid; pixels
+ * none (with width and height > 0), a negative size, a stride below 4 * width or an
+ * unknown order give MV_ERR_PARAMETERS. */
+typedef struct MVRaster {
+    uint8_t *pixels; /* first byte of the top line */
+    int32_t width, height;
+    int32_t stride;  /* bytes from a line to the next, >= 4 * width */
+    int32_t order;
+} MVRaster;
+/* A reference-counted picture: BGRX, top line first, stride 4 * width; its pixels are
+ * read-only and stay valid while a reference is held. */
+typedef struct MVPicture MVPicture;
+/* Clipboard sink: gets the picture borrowed for the call (it retains it to keep it); 0: taken. */
+typedef int32_t (*MVClipboardSink)(void *context, void *window, MVPicture *picture);
+/* Draws the whole image stretched into the raster (none image: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ImageTohDC(MVImage *image, MVRaster *dc, int32_t x, int32_t y, int32_t width,
+                             int32_t height);
+/* Draws the inclusive rectangle (inside the image; 0, 0, 0, 0 is pixel (0, 0)) stretched. */
+MV_API int32_t MV_ImageAreaTohDC(MVImage *image, MVRaster *dc, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t x, int32_t y,
+                                 int32_t width, int32_t height);
+/* Stores a new picture in *picture (overwritten unread); width or height 0 gives an empty one. */
+MV_API int32_t MV_ImageToPicture(MVImage *image, MVPicture **picture);
+/* Hands a picture and the window to the sink; MV_ERR_OTHER without a sink or when it refuses. */
+MV_API int32_t MV_ImageToClipboard(MVImage *image, void *window);
+/* Installs the clipboard sink with its context (none removes it); MV_OK. */
+MV_API int32_t MV_SetClipboardSink(MVClipboardSink sink, void *context);
+/* Describes the picture's pixels in *raster. */
+MV_API int32_t MV_GetPictureRaster(MVPicture *picture, MVRaster *raster);
+/* Adds a reference to the picture. */
+MV_API int32_t MV_RetainPicture(MVPicture *picture);
+/* Drops the variable's reference and sets it to none (none: MV_OK; stale: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ReleasePicture(MVPicture **picture);
 
 /* ---- Blobs ---- */
 /* Records of the blob family, opaque to callers. */
@@ -562,6 +645,13 @@ MV_API int32_t MV_OSModelLoad(SearchModel **model, const char *fileName);
 MV_API int32_t MV_OSModelListSave(ModelList *list, const char *fileName);
 /* Reads a .mvml file into a new list. */
 MV_API int32_t MV_OSModelListLoad(ModelList **list, const char *fileName);
+
+/* ---- Barcode reader ---- */
+/* Reads a horizontal Code 39, Code 128 or numeric band code in plane 0: found -1 or 0, two texts of up to 100 bytes, their directions and positions, the symbology. */
+MV_API int32_t MV_ReadBarcode(MVImage *source, int32_t *found, char *firstText, char *secondText,
+                              int32_t *firstDirection, int32_t *secondDirection,
+                              int32_t *firstPosition, int32_t *secondPosition,
+                              int32_t *symbology);
 
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */

@@ -75,22 +75,20 @@ TEST(Projection, MatchesTheReferenceOnEveryLayout) {
     };
     uint32_t seed = 5;
     for (const Case& c : cases)
-        for (const pixeltest::Layout& layout : pixeltest::layouts())
-            for (ProjectExport project : {MV_ProjectH, MV_ProjectV})
-                for (bool plot : {false, true}) {
-                    const bool columns = project == MV_ProjectH;
-                    SCOPED_TRACE(std::string(c.what) + ", " + layout.what + (columns ? ", H" : ", V") +
-                                 (plot ? ", plotted" : ""));
-                    Image content = randomImage(c.width, c.height, c.planes, seed++);
-                    pixeltest::LaidOut src = pixeltest::layOut(layout, c.width, c.height, c.planes, content.get());
+        for (ProjectExport project : {MV_ProjectH, MV_ProjectV})
+            for (bool plot : {false, true}) {
+                const bool columns = project == MV_ProjectH;
+                SCOPED_TRACE(std::string(c.what) + (columns ? ", H" : ", V") + (plot ? ", plotted" : ""));
+                onEveryLayout(c.width, c.height, c.planes, seed, [&](const MVImage* content, MVImage* src) {
                     const int32_t length = columns ? c.right - c.left + 1 : c.bottom - c.top + 1;
                     Image dst;
-                    if (plot) dst = randomImage(length, 257, c.planes, seed++);
-                    ASSERT_EQ(project(src.image, dst.out(), c.left, c.top, c.right, c.bottom), MV_OK);
+                    if (plot) dst = randomImage(length, 257, c.planes, seed);
+                    ASSERT_EQ(project(src, dst.out(), c.left, c.top, c.right, c.bottom), MV_OK);
                     ASSERT_EQ(dst->height, plot ? 257 : 1);
                     EXPECT_EQ(mvtest::allPlanes(dst.get()),
-                              expectedProfile(content.get(), c.left, c.top, c.right, c.bottom, columns, plot));
-                }
+                              expectedProfile(content, c.left, c.top, c.right, c.bottom, columns, plot));
+                });
+            }
 }
 
 TEST(Projection, CodesAndDestinationSizes) {
@@ -168,6 +166,22 @@ TEST(Projection, SumsOfLongColumnsAndRowsDoNotWrap) {
         ASSERT_EQ(project(src.get(), dst.out(), 0, 0, 0, 0), MV_OK);
         EXPECT_EQ(mvtest::plane(dst.get(), 0), std::vector<uint8_t>{255});
     }
+}
+
+TEST(Projection, RoutinesServeWorkingImages) {
+    // Code segmentation projects unregistered window images by columns.
+    mv::WorkingImage window;
+    ASSERT_EQ(window.allocate(5, 3, 1), MV_OK);
+    const uint8_t rows[3][5] = {{0, 10, 20, 30, 255}, {3, 10, 21, 30, 255}, {5, 10, 22, 33, 254}};
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x) window->data[y * window->yInc + x] = rows[y][x];
+    uint8_t columns[4] = {};
+    mv::projectColumns(window.get(), 1, 0, 4, 2, columns);
+    EXPECT_EQ(std::vector<uint8_t>(columns, columns + 4), (std::vector<uint8_t>{10, 21, 31, 254}));
+    uint8_t lines[2] = {};
+    mv::projectRows(window.get(), 0, 1, 4, 2, lines);
+    EXPECT_EQ(std::vector<uint8_t>(lines, lines + 2), (std::vector<uint8_t>{(3 + 10 + 21 + 30 + 255) / 5,
+                                                                            (5 + 10 + 22 + 33 + 254) / 5}));
 }
 
 }  // namespace
