@@ -1,6 +1,8 @@
 // correlation.cpp: model statistics, the correlation score and the scan.
 #include "search/correlation.h"
 
+#include "frame/cpu.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,8 @@ ModelStats modelStatistics(const MVImage* model) {
             const size_t k = static_cast<size_t>(y) * static_cast<size_t>(m.width) + static_cast<size_t>(x);
             m.pixels[k] = w;
             m.mask[k] = w != 0;
+            m.pixels16.push_back(static_cast<int16_t>(w));
+            m.mask16.push_back(static_cast<int16_t>(w != 0 ? -1 : 0));
             if (w == 0) continue;
             ++m.n;
             m.sw += w;
@@ -55,11 +59,7 @@ int32_t scoreFromSums(const ModelStats& m, uint32_t sv, uint32_t svv, uint32_t s
     return s >= 100.0 ? 100 : static_cast<int32_t>(s);
 }
 
-int32_t scoreAt(const ModelStats& m, const uint8_t* at, ptrdiff_t stride) {
-    if (!m.valid) return 0;
-    const int32_t h = at[m.highY * stride + m.highX];
-    const int32_t l = at[m.lowY * stride + m.lowX];
-    if (!(h - l > m.range / 4)) return 0;
+CorrelationSums correlationSumsPortable(const uint8_t* at, ptrdiff_t stride, const ModelStats& m) {
     uint32_t sv = 0, svv = 0, swv = 0;
     const auto w = static_cast<size_t>(m.width);
     for (int32_t y = 0; y < m.height; ++y) {
@@ -82,11 +82,25 @@ int32_t scoreAt(const ModelStats& m, const uint8_t* at, ptrdiff_t stride) {
             }
         }
     }
-    return scoreFromSums(m, sv, svv, swv);
+    return {sv, svv, swv};
 }
 
-ScanBest scanImagePortable(const uint8_t* image, ptrdiff_t stride, int32_t width, int32_t height,
-                           const ModelStats& m, int32_t stop, uint8_t* map, ptrdiff_t mapStride) {
+namespace {
+
+// Score at one offset with the given sums kernel, the quick rejection first.
+template <SumsKernel Sums>
+int32_t scoreWith(const ModelStats& m, const uint8_t* at, ptrdiff_t stride) {
+    if (!m.valid) return 0;
+    const int32_t h = at[m.highY * stride + m.highX];
+    const int32_t l = at[m.lowY * stride + m.lowX];
+    if (!(h - l > m.range / 4)) return 0;
+    const CorrelationSums s = Sums(at, stride, m);
+    return scoreFromSums(m, s.sv, s.svv, s.swv);
+}
+
+template <SumsKernel Sums>
+ScanBest scanWith(const uint8_t* image, ptrdiff_t stride, int32_t width, int32_t height, const ModelStats& m,
+                  int32_t stop, uint8_t* map, ptrdiff_t mapStride) {
     ScanBest best;
     const int32_t mapW = width - m.width + 1, mapH = height - m.height + 1;
     if (mapW <= 0 || mapH <= 0 || m.width <= 0 || m.height <= 0) return best;
@@ -94,7 +108,7 @@ ScanBest scanImagePortable(const uint8_t* image, ptrdiff_t stride, int32_t width
         for (int32_t y = 0; y < mapH; ++y) std::memset(map + y * mapStride, 0, static_cast<size_t>(mapW));
     for (int32_t y = 0; y < mapH; ++y)
         for (int32_t x = 0; x < mapW; ++x) {
-            const int32_t s = scoreAt(m, image + y * stride + x, stride);
+            const int32_t s = scoreWith<Sums>(m, image + y * stride + x, stride);
             if (map != nullptr) map[y * mapStride + x] = static_cast<uint8_t>(s);
             if (s > best.score) {
                 best = {s, x, y};
@@ -104,9 +118,22 @@ ScanBest scanImagePortable(const uint8_t* image, ptrdiff_t stride, int32_t width
     return best;
 }
 
+}  // namespace
+
+int32_t scoreAt(const ModelStats& m, const uint8_t* at, ptrdiff_t stride) {
+    return cpuHasSsse3() ? scoreWith<correlationSumsSsse3>(m, at, stride)
+                         : scoreWith<correlationSumsPortable>(m, at, stride);
+}
+
+ScanBest scanImagePortable(const uint8_t* image, ptrdiff_t stride, int32_t width, int32_t height,
+                           const ModelStats& m, int32_t stop, uint8_t* map, ptrdiff_t mapStride) {
+    return scanWith<correlationSumsPortable>(image, stride, width, height, m, stop, map, mapStride);
+}
+
 ScanBest scanImage(const uint8_t* image, ptrdiff_t stride, int32_t width, int32_t height,
                    const ModelStats& m, int32_t stop, uint8_t* map, ptrdiff_t mapStride) {
-    return scanImagePortable(image, stride, width, height, m, stop, map, mapStride);
+    if (cpuHasSsse3()) return scanWith<correlationSumsSsse3>(image, stride, width, height, m, stop, map, mapStride);
+    return scanWith<correlationSumsPortable>(image, stride, width, height, m, stop, map, mapStride);
 }
 
 ScanBest scanRecord(const MVImage* image, const ModelStats& m, int32_t stop, MVImage* map) {

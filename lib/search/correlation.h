@@ -20,6 +20,7 @@ struct ModelStats {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;  // row after row, width bytes each
     std::vector<uint8_t> mask;    // 1 where the model pixel is non-zero
+    std::vector<int16_t> pixels16, mask16;  // the same widened (mask16: -1 or 0), for vector kernels
     bool valid = false;
     bool dense = false;  // no zero pixel: mask is all ones
     int64_t n = 0, sw = 0, sww = 0, dm = 0;
@@ -33,6 +34,15 @@ ModelStats modelStatistics(const MVImage* model);
 // The score 0..100 from the exact sums: Di = (n Svv - Sv^2) Dm and c = n Swv -
 // Sv Sw in doubles, 100 c^2 / Di, truncated. Every kernel ends here.
 int32_t scoreFromSums(const ModelStats& m, uint32_t sv, uint32_t svv, uint32_t swv);
+
+// The exact sums Sv, Svv and Swv of one offset: image rows `stride` bytes
+// apart under the model's w x h pixels, zero model pixels left out.
+struct CorrelationSums {
+    uint32_t sv, svv, swv;
+};
+using SumsKernel = CorrelationSums (*)(const uint8_t* image, ptrdiff_t stride, const ModelStats& m);
+CorrelationSums correlationSumsPortable(const uint8_t* image, ptrdiff_t stride, const ModelStats& m);
+CorrelationSums correlationSumsSsse3(const uint8_t* image, ptrdiff_t stride, const ModelStats& m);
 
 // Score of the model with its top-left corner at `at` (rows `stride` bytes
 // apart, packed pixels), the quick rejection included.

@@ -1,5 +1,6 @@
 // Tests of the correlation score and scan against a literal reference of the
 // formula: maps, first best, stop threshold, ignored zero pixels, limits.
+#include "frame/cpu.h"
 #include "search/correlation.h"
 #include "support/images.h"
 
@@ -94,6 +95,45 @@ TEST(CorrelationScan, OffsetsLessThanAPointApartKeepTheFirst) {
     ASSERT_EQ(s0, s3);
     EXPECT_EQ(best.x, 0);
     EXPECT_EQ(best.score, s0);
+}
+
+// The vector sums kernel gives the portable kernel's maps and best offsets
+// byte for byte, for every width around its eight-pixel steps, with and
+// without zero model pixels.
+TEST(CorrelationScan, VectorKernelEqualsThePortableOne) {
+    if (!mv::cpuHasSsse3()) GTEST_SKIP() << "no SSSE3";
+    Image image = randomImage(60, 30, 1, 5);
+    for (int32_t w = 1; w <= 25; ++w)
+        for (bool zeros : {false, true}) {
+            Image model = randomImage(w, 1 + w % 7, 1, static_cast<uint32_t>(w));
+            if (zeros)
+                for (int32_t k = 0; k < w * model->height; k += 2) model->data[(k / w) * model->yInc + k % w] = 0;
+            const mv::ModelStats stats = mv::modelStatistics(model.get());
+            const int32_t mapW = 60 - w + 1, mapH = 30 - model->height + 1;
+            std::vector<uint8_t> portable(static_cast<size_t>(mapW * mapH)), vector(portable.size());
+            const mv::ScanBest a = mv::scanImagePortable(image->data, image->yInc, 60, 30, stats, 100, portable.data(), mapW);
+            const mv::ScanBest b = mv::scanImage(image->data, image->yInc, 60, 30, stats, 100, vector.data(), mapW);
+            EXPECT_EQ(portable, vector) << w << (zeros ? " with zeros" : "");
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.score, b.score);
+            // The largest sums: a bright image under a bright dense model.
+            Image bright = makeImage(w, model->height, 1, [](int32_t x, int32_t y, int32_t) { return 200 + (x + y) % 56; });
+            const mv::ModelStats bs = mv::modelStatistics(bright.get());
+            const mv::CorrelationSums p = mv::correlationSumsPortable(bright->data, bright->yInc, bs);
+            const mv::CorrelationSums v = mv::correlationSumsSsse3(bright->data, bright->yInc, bs);
+            EXPECT_EQ(p.sv, v.sv);
+            EXPECT_EQ(p.svv, v.svv);
+            EXPECT_EQ(p.swv, v.swv);
+        }
+    // 255 x 257 pixels of 255: sums close to 2^32, where lanes wrap.
+    Image full = makeImage(255, 257, 1, [](int32_t, int32_t, int32_t) { return 255; });
+    const mv::ModelStats fs = mv::modelStatistics(full.get());
+    const mv::CorrelationSums p = mv::correlationSumsPortable(full->data, full->yInc, fs);
+    const mv::CorrelationSums v = mv::correlationSumsSsse3(full->data, full->yInc, fs);
+    EXPECT_EQ(p.svv, 255u * 257u * 65025u);
+    EXPECT_EQ(v.svv, p.svv);
+    EXPECT_EQ(v.swv, p.swv);
 }
 
 TEST(CorrelationScan, LimitsAndDegenerateSizes) {
