@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          libjpeg62-turbo-dev libpng-dev zlib1g-dev
+          libjpeg62-turbo-dev libpng-dev zlib1g-dev libpugixml-dev
+          libfreetype-dev fonts-dejavu-core
           python3-dev python3-cffi python3-numpy python3-pytest python3-distributed)
 for arg in "$@"; do
     case "$arg" in
