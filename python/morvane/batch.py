@@ -126,14 +126,14 @@ def run_picture(picture, output, options):
     return status, rows
 
 
-def run_function(picture, func):
+def run_function(picture, user):
     """One picture loaded as a morvane.Image and handed to func; its dict is
     the row (after image, code and message). Runs in a worker process."""
     from . import Error, Image
     name = os.path.basename(picture)
     try:
         with Image.load(picture) as image:
-            result = func(image)
+            result = user(image)
     except Error as e:
         return EXIT_FAILED, [error_row(name, 'LoadSource1' if e.function == 'MV_LoadImage' else 'Function',
                                        e.code, str(e))]
@@ -219,7 +219,7 @@ def run(paths_or_folder, sequence=None, step=None, params=None, func=None, clien
         if func is None:
             futures = client.map(run_picture, pictures, output=output, options=options, pure=False)
         else:
-            futures = client.map(run_function, pictures, func=func, pure=False)
+            futures = client.map(run_function, pictures, user=func, pure=False)
         if progress if progress is not None else sys.stderr.isatty():
             from distributed import progress as bar
             bar(futures)
