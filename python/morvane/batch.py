@@ -190,13 +190,27 @@ def _write_atomically(path, text):
         raise
 
 
+def local_cluster(workers):
+    """A LocalCluster of single-threaded worker processes for the library.
+    Dask's nannies set MALLOC_TRIM_THRESHOLD_ in their workers by default,
+    which fixes glibc's mmap threshold, so that every picture-sized buffer is
+    mapped and unmapped afresh: the library then runs several times slower.
+    These workers keep glibc's own tuning."""
+    import dask
+    from distributed import LocalCluster
+    environ = dict(dask.config.get('distributed.nanny.pre-spawn-environ', {}))
+    environ.pop('MALLOC_TRIM_THRESHOLD_', None)
+    with dask.config.set({'distributed.nanny.pre-spawn-environ': environ}):
+        return LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None)
+
+
 def run(paths_or_folder, sequence=None, step=None, params=None, func=None, client=None, output=None,
         data=None, progress=None):
     """Runs a sequence, one step (with params) or func over the pictures on a
     Dask cluster and returns the rows (Rows; .status is morvane-run's exit
     status for them). client=None starts a LocalCluster with one single-threaded
     worker process per core. With output, rows go to OUTPUT/summary.csv."""
-    from distributed import Client, LocalCluster, as_completed
+    from distributed import Client, as_completed
     if sum(x is not None for x in (sequence, step, func)) > 1:
         raise UsageError('give one of sequence, step and func')
     if params and step is None:
@@ -213,7 +227,7 @@ def run(paths_or_folder, sequence=None, step=None, params=None, func=None, clien
         os.makedirs(output, exist_ok=True)
     own = client is None
     if own:
-        cluster = LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1, processes=True)
+        cluster = local_cluster(os.cpu_count() or 1)
         client = Client(cluster)
     try:
         if func is None:
@@ -271,7 +285,7 @@ def main(argv=None):
     if params and a.step is None:
         print('morvane.batch: --set needs --step', file=sys.stderr)
         return EXIT_USAGE
-    from distributed import Client, LocalCluster
+    from distributed import Client
     try:
         pictures = list_pictures(a.folder)
         check_options(a.sequence, a.step, params, a.data, pictures, a.output)
@@ -284,7 +298,7 @@ def main(argv=None):
         if a.workers < 1:
             print('morvane.batch: --workers wants at least 1', file=sys.stderr)
             return EXIT_USAGE
-        cluster = LocalCluster(n_workers=a.workers, threads_per_worker=1, processes=True)
+        cluster = local_cluster(a.workers)
         client = Client(cluster)
     try:
         rows = run(pictures, sequence=a.sequence, step=a.step, params=params or None, client=client,

@@ -26,8 +26,7 @@ RUNNER = os.path.join(os.path.dirname(batch.data_folder()), '..', 'bin', 'morvan
 @pytest.fixture(scope='module')
 def client():
     with dask.config.set({'distributed.scheduler.allowed-failures': 1}):
-        cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                           dashboard_address=None)
+        cluster = batch.local_cluster(2)
         c = distributed.Client(cluster)
         yield c
         c.close()
@@ -129,6 +128,11 @@ def test_killed_worker_retried_and_reported(client, folder, tmp_path):
     assert (rows[0]['step'], rows[0]['code']) == ('Worker', 99) and 'KilledWorker' in rows[0]['message']
     assert rows[1]['code'] == 0
     client.wait_for_workers(2, timeout=30)
+
+
+def test_workers_keep_the_allocator_tuning(client):
+    # A fixed trim threshold makes every picture buffer a fresh mapping.
+    assert set(client.run(lambda: os.environ.get('MALLOC_TRIM_THRESHOLD_')).values()) == {None}
 
 
 def test_command_line_on_a_running_scheduler(client, folder, tmp_path):
