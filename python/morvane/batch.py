@@ -47,8 +47,27 @@ class Rows(list):
 _runner = None
 
 
+_tuned = False
+
+
+def _tune_allocator():
+    """In a worker whose nanny fixed MALLOC_TRIM_THRESHOLD_ (Dask's default for
+    `dask worker`), gives glibc thresholds that keep picture-sized buffers in
+    the heap, once per process; see local_cluster."""
+    global _tuned
+    if _tuned or 'MALLOC_TRIM_THRESHOLD_' not in os.environ or not sys.platform.startswith('linux'):
+        return
+    _tuned = True
+    import ctypes
+    libc = ctypes.CDLL(None)
+    m_trim_threshold, m_top_pad, m_mmap_threshold = -1, -2, -3
+    for option, value in ((m_trim_threshold, 1 << 30), (m_top_pad, 64 << 20), (m_mmap_threshold, 64 << 20)):
+        libc.mallopt(option, value)
+
+
 def _runner_library():
     global _runner
+    _tune_allocator()
     if _runner is None:
         from ._core import ffi as _  # the library's binding is loaded first  # noqa: F401
         import cffi
@@ -130,6 +149,7 @@ def run_function(picture, user):
     """One picture loaded as a morvane.Image and handed to func; its dict is
     the row (after image, code and message). Runs in a worker process."""
     from . import Error, Image
+    _tune_allocator()
     name = os.path.basename(picture)
     try:
         with Image.load(picture) as image:
@@ -195,7 +215,8 @@ def local_cluster(workers):
     Dask's nannies set MALLOC_TRIM_THRESHOLD_ in their workers by default,
     which fixes glibc's mmap threshold, so that every picture-sized buffer is
     mapped and unmapped afresh: the library then runs several times slower.
-    These workers keep glibc's own tuning."""
+    These workers keep glibc's own tuning; workers of other clusters are
+    retuned at their first task (_tune_allocator)."""
     import dask
     from distributed import LocalCluster
     environ = dict(dask.config.get('distributed.nanny.pre-spawn-environ', {}))
