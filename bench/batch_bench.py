@@ -3,7 +3,7 @@
 morvane.batch on LocalClusters of 1, 2, 4, 8 and all cores, over a generated
 folder of 1024 x 768 pictures (half mono, half colour) and one sequence.
 
-    PYTHONPATH=build/release/python bench/batch_bench.py [--images 400] [--workers 1,2,4,8,15]
+    PYTHONPATH=build/release/python bench/batch_bench.py [--images 400] [--workers 1,2,4,8,15] [--work /dev/shm]
 
 Prints a Markdown table: images per second, speed-up over one worker,
 scaling efficiency (speed-up / workers) and, at one worker, the Dask cost per
@@ -64,9 +64,10 @@ def main():
     cores = os.cpu_count() or 1
     p.add_argument('--workers', default=','.join(str(n) for n in sorted({1, 2, 4, 8, cores}) if n <= cores))
     p.add_argument('--sequence', default=None, help='sequence file (default: the sample sequence)')
+    p.add_argument('--work', default=None, help='folder for the pictures and outputs (a tmpfs leaves the disk out)')
     a = p.parse_args()
     sequence = a.sequence or os.path.join(batch.data_folder(), 'MorvaneSequence.xml')
-    work = tempfile.mkdtemp(prefix='morvane-batch-bench-')
+    work = tempfile.mkdtemp(prefix='morvane-batch-bench-', dir=a.work)
     try:
         folder = os.path.join(work, 'pictures')
         os.mkdir(folder)
@@ -77,7 +78,8 @@ def main():
         print('| morvane-run, one process | %.1f | | | |' % (a.images / one))
         base = None
         for n in (int(w) for w in a.workers.split(',')):
-            t = dask_time(folder, sequence, os.path.join(work, 'dask%d' % n), n)
+            t = dask_time(folder, sequence, os.path.join(work, 'dask'), n)
+            shutil.rmtree(os.path.join(work, 'dask'))
             if n == 1:
                 base = t
             speed = '%.2f | %.2f' % (base / t, base / t / n) if base else ' | '

@@ -82,7 +82,8 @@ def _runner_library():
 def data_folder():
     """The demo's data folder (catalogue, sample sequence, fonts) beside the package."""
     here = os.path.dirname(os.path.abspath(__file__))
-    for up in ('../../share/morvane', '../../../../share/morvane'):
+    # The build tree, an installed prefix, a wheel.
+    for up in ('../../share/morvane', '../../../../share/morvane', 'share/morvane'):
         folder = os.path.normpath(os.path.join(here, up))
         if os.path.isfile(os.path.join(folder, 'Morvane.xml')):
             return folder

@@ -8,7 +8,7 @@ import os
 
 import numpy as np
 
-from ._core import ParametersError, call, ffi, lock
+from ._core import ParametersError, call, check, ffi, lock
 from ._core import _raw
 
 _INT32_MAX = 2**31 - 1
@@ -44,6 +44,19 @@ class _View:
 
 def _new_var():
     return ffi.new('MVImage **')
+
+
+def _created(export, arguments, keep=None):
+    """The Image that export stores in a new handle variable; arguments(var)
+    gives the call's arguments. On failure whatever the export left in the
+    variable is deleted before the error is raised."""
+    var = _new_var()
+    try:
+        call(export, *arguments(var))
+    except BaseException:
+        _Handle(var)
+        raise
+    return Image._adopt(var, keep)
 
 
 class Image:
@@ -105,13 +118,7 @@ class Image:
     @classmethod
     def load(cls, path):
         """Loads a BMP, JPEG or PNG file."""
-        var = _new_var()
-        try:
-            call('MV_LoadImage', os.fsencode(path), var)
-        except BaseException:
-            _Handle(var)  # deletes what a failed load may have left
-            raise
-        return cls._adopt(var)
+        return _created('MV_LoadImage', lambda var: (os.fsencode(path), var))
 
     # -- handle -------------------------------------------------------------
     @property
@@ -188,13 +195,7 @@ class Image:
 
     def copy(self):
         """A new image with a copy of the pixels in the library's own layout."""
-        var = _new_var()
-        try:
-            call('MV_CreateCopyImage', self.handle, var)
-        except BaseException:
-            _Handle(var)
-            raise
-        return Image._adopt(var)
+        return _created('MV_CreateCopyImage', lambda var: (self.handle, var))
 
     def save(self, path):
         """Writes the image as a BMP file."""
@@ -202,30 +203,17 @@ class Image:
 
     def sub_image(self, left, top, right, bottom):
         """An image showing the inclusive rectangle of this one (shared pixels)."""
-        var = _new_var()
-        try:
-            call('MV_CreateMapImage', self.handle, var, left, top, right, bottom)
-        except BaseException:
-            _Handle(var)
-            raise
-        return Image._adopt(var, self._h)
+        return _created('MV_CreateMapImage', lambda var: (self.handle, var, left, top, right, bottom), self._h)
 
     def plane(self, index):
         """A mono image showing one plane of this one (shared pixels)."""
-        var = _new_var()
-        try:
-            call('MV_GetPlaneImage', self.handle, var, index)
-        except BaseException:
-            _Handle(var)
-            raise
-        return Image._adopt(var, self._h)
+        return _created('MV_GetPlaneImage', lambda var: (self.handle, var, index), self._h)
 
     def get_pixel(self, x, y):
         """The packed pixel value (plane p in bits 8p..8p+7)."""
         with lock:
             v = _raw.MV_GetImagePixel(self.handle, x, y)
         if v in (-2, -99):
-            from ._core import check
             check('MV_GetImagePixel', -v)
         return v
 
