@@ -86,6 +86,21 @@ def mean_grey(image):
                                                    right_tail_percentage=90)[2])}
 
 
+def fails_on_colour(image):
+    if image.planes == 3:
+        raise RuntimeError('colour refused')
+    return {}
+
+
+def test_failing_user_function_gives_its_row(client, folder):
+    rows = batch.run(folder, func=fails_on_colour, client=client, progress=False)
+    coffee = [r for r in rows if r['image'] == 'coffee.bmp']
+    assert [(r['step'], r['code'], r['message']) for r in coffee] == [
+        ('Function', 3, 'RuntimeError: colour refused')]
+    assert [r['code'] for r in rows if r['image'] == 'coins.bmp'] == [0]
+    assert len(rows) == len(os.listdir(folder))
+
+
 def test_user_function(client, folder, tmp_path):
     rows = batch.run(folder, func=mean_grey, client=client, output=tmp_path, progress=False)
     names = sorted(n for n in os.listdir(folder))
