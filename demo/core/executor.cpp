@@ -40,11 +40,12 @@ bool listed(const char* const (&list)[N], std::string_view name) {
     return std::find(std::begin(list), std::end(list), name) != std::end(list);
 }
 
-std::string defaultText(const ParamSpec& spec) {
+std::string defaultText(const ParamSpec& spec, bool inSequence) {
+    const double v = inSequence && spec.sequenceDefault ? *spec.sequenceDefault : spec.defaultValue;
     switch (spec.type) {
-    case ParamType::Integer: return formatInteger(static_cast<int64_t>(spec.defaultValue));
-    case ParamType::Real: return formatReal(spec.defaultValue);
-    case ParamType::Truth: return formatTruth(spec.defaultValue != 0);
+    case ParamType::Integer: return formatInteger(static_cast<int64_t>(v));
+    case ParamType::Real: return formatReal(v);
+    case ParamType::Truth: return formatTruth(v != 0);
     }
     return {};
 }
@@ -80,6 +81,7 @@ const std::vector<StepRow>& stepTable() {
         addFilterSteps(rows);
         addMeasureSteps(rows);
         addColourSteps(rows);
+        addBlobSteps(rows);
         addProgramSteps(rows);
         return rows;
     }();
@@ -195,7 +197,7 @@ StepOutcome Program::ExecuteStep(pugi::xml_node step, MVImage* S, MVImage* S2, M
     // Stage 3: parameters; a text that does not convert stops the step.
     if (row != nullptr && converted) {
         for (const ParamSpec& p : row->params) {
-            const std::string text = GetParameter(step, p.name, defaultText(p));
+            const std::string text = GetParameter(step, p.name, defaultText(p, inSequence));
             bool ok = true;
             if (p.type == ParamType::Real) {
                 const std::optional<double> v = parseReal(text);

@@ -24,6 +24,7 @@ struct ParamSpec {
     const char* name;
     ParamType type;
     double defaultValue;  // truth: 0 or 1
+    std::optional<double> sequenceDefault = {};  // a default of its own in a sequence
 };
 
 // How the callers prepare D before the step runs.

@@ -320,6 +320,42 @@ void Program::RunCommand(const std::string& command) {
 
 // ---- Result graphics ----
 
+// Every blob in blue (cross, area, contour), then the largest in green; a
+// single step also repaints Dest and closes the largest contour.
+void Program::drawBlobs(bool sequence) {
+    MVBlob& tool = blobTool;
+    if (tool.NumberOfBlobs() <= 0) return;
+    const auto outline = [&](uint32_t colour, bool closed) {
+        const int32_t n = tool.PerimeterLength();
+        if (n < 2) return;
+        const int32_t x0 = tool.XMin(), y0 = tool.YMin();
+        int32_t fx = 0, fy = 0, px = 0, py = 0;
+        tool.PerimeterPoint(1, fx, fy);
+        px = fx, py = fy;
+        for (int32_t k = 2; k <= n; ++k) {
+            int32_t x = 0, y = 0;
+            tool.PerimeterPoint(k, x, y);
+            ui.draw(DrawRequest::shape(DrawRequest::Line, x0 + px, y0 + py, x0 + x, y0 + y, colour));
+            px = x, py = y;
+        }
+        if (closed) ui.draw(DrawRequest::shape(DrawRequest::Line, x0 + px, y0 + py, x0 + fx, y0 + fy, colour));
+    };
+    const auto mark = [&](uint32_t colour) {
+        const int32_t x = tool.CentreX(), y = tool.CentreY();
+        ui.draw(DrawRequest::cross(x, y, colour));
+        ui.draw(DrawRequest::label(x + 5, y + 5, colour, formatInteger(tool.Area())));
+    };
+    for (int32_t i = 1; i <= tool.NumberOfBlobs(); ++i) {
+        tool.SelectedBlob(i);
+        mark(kBlue);
+        outline(kBlue, false);
+    }
+    tool.SelectedLargestBlob();
+    mark(kGreen);
+    if (!sequence) ui.draw(DrawRequest::of(DrawRequest::RepaintPane, Pane::Dest));
+    outline(kGreen, !sequence);
+}
+
 void Program::drawFound(const pugi::xml_node& result, bool withCharacter) {
     for (pugi::xml_node f = result.child("Found"); f; f = f.next_sibling("Found")) {
         if (!f.attribute("PointX") || !f.attribute("PointY")) continue;
@@ -365,7 +401,9 @@ void Program::DrawStepResults(const pugi::xml_node& step, const pugi::xml_node& 
         ui.draw(rectangle(integerOf(result, "Left"), integerOf(result, "Top"), integerOf(result, "Right"),
                           integerOf(result, "Bottom"), kGreen));
     };
-    if (name == "FindCode") {
+    if (name == "Blob") {
+        drawBlobs(false);
+    } else if (name == "FindCode") {
         freshView();
         if (parseReal(result.attribute("NumberOfRows").value()).value_or(0) > 0) boxes("CodeRow", kYellow);
     } else if (name == "FindEdge") {
@@ -402,7 +440,8 @@ void Program::DrawSequenceStepResults(const pugi::xml_node& step, const pugi::xm
     clsROI region;
     GetStepROI(step, 0, 0, w - 1, h - 1, region);
     const std::string name = step.name();
-    if (name == "FindEdge") drawEdges(result, region, true);
+    if (name == "Blob") drawBlobs(true);
+    else if (name == "FindEdge") drawEdges(result, region, true);
     else if (name == "HistogramEllipse" || name == "HistogramROI" || name == "HistogramImage") DrawHistogram();
 }
 

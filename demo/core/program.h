@@ -4,6 +4,7 @@
 // start and destruction its end.
 #pragma once
 
+#include "blob_tool.h"
 #include "catalogue.h"
 #include "executor.h"
 #include "handles.h"
@@ -64,6 +65,7 @@ public:
     ImageHandle source1, source2, dest;
     clsROI region1, region2;  // one region per source image
     ProfileHandle colourProfile;
+    MVBlob blobTool;
     int32_t histogram[256] = {};
     uint8_t pixelMapTable[256] = {};
     StepOutcome lastOutcome;
@@ -77,6 +79,7 @@ public:
 
 private:
     void wholeRegion(clsROI& region, MVImage* image);
+    void drawBlobs(bool sequence);
     void drawFound(const pugi::xml_node& result, bool withCharacter);
     void drawEdges(const pugi::xml_node& result, const clsROI& region, bool sequence);
     void loadSourceCommand(int32_t which);

@@ -21,6 +21,7 @@ void addGeometrySteps(std::vector<StepRow>& rows);
 void addFilterSteps(std::vector<StepRow>& rows);
 void addMeasureSteps(std::vector<StepRow>& rows);
 void addColourSteps(std::vector<StepRow>& rows);
+void addBlobSteps(std::vector<StepRow>& rows);
 void addProgramSteps(std::vector<StepRow>& rows);
 
 // Half of x, computed in double and rounded half to even.

@@ -34,6 +34,23 @@ void addFilterSteps(std::vector<StepRow>& rows) {
                                    if (given != nullptr && *c.D != given && MV_IsMVImage(given)) c.program.deleteImage(&given);
                                    return code;
                                }));
+    rows.push_back(makeRow("AutoBinarise",
+                           {{"FilterSizeX", kInt, 16},
+                            {"FilterSizeY", kInt, 16},
+                            {"MinContrast", kInt, 32},
+                            {"LowerThreshold", kInt, 32},
+                            {"UpperThreshold", kInt, 128}},
+                           [](StepContext& c) {
+                               return MV_SmartBinarise(c.S, c.D, c.L, c.T, c.R, c.B, c.integer("FilterSizeX"),
+                                                       c.integer("FilterSizeY"), c.integer("MinContrast"),
+                                                       c.integer("LowerThreshold"), c.integer("UpperThreshold"));
+                           }));
+    rows.push_back(makeRow("Corner", {{"FilterSizeX", kInt, 8}, {"FilterSizeY", kInt, 8}}, [](StepContext& c) {
+        return MV_Corner(c.S, c.D, c.integer("FilterSizeX"), c.integer("FilterSizeY"));
+    }));
+    rows.push_back(makeRow("TopHat", {{"SourceRadius", kInt, 1}, {"DestRadius", kInt, 1}}, [](StepContext& c) {
+        return MV_TopHatFilter(c.S, c.D, c.L, c.T, c.R, c.B, c.integer("SourceRadius"), c.integer("DestRadius"));
+    }));
     rows.push_back(makeRow("Laplacian", {}, [](StepContext& c) { return MV_LaplacianFilter(c.S, c.D, 0); }));
 }
 

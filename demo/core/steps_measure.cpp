@@ -2,6 +2,9 @@
 // and the Hough transforms.
 #include "steps.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace demo {
 namespace {
 
@@ -49,6 +52,8 @@ int32_t reportAngle(StepContext& c, int32_t code) {
 
 }  // namespace
 
+void addEdgeSteps(std::vector<StepRow>& rows);
+
 std::optional<double> levellingRotation(int32_t a) {
     if (a >= -90 && a <= -45) return -90.0 - a;
     if (a >= -44 && a <= -1) return -double(a);
@@ -62,6 +67,7 @@ void addMeasureSteps(std::vector<StepRow>& rows) {
     rows.push_back(histogramRow("HistogramEllipse", MV_HistogramEllipse, false));
     rows.push_back(histogramRow("HistogramImage", MV_HistogramROI, true));
     rows.push_back(makeRow("ProjectH", {}, [](StepContext& c) { return MV_ProjectH(c.S, c.D, c.L, c.T, c.R, c.B); }));
+    addEdgeSteps(rows);
     rows.push_back(makeRow("ProjectV", {}, [](StepContext& c) { return MV_ProjectV(c.S, c.D, c.L, c.T, c.R, c.B); }));
 
     StepRow angle = makeRow("FindAngle", {{"SobelThreshold", kInt, 20}}, [](StepContext& c) {
@@ -98,6 +104,65 @@ void addMeasureSteps(std::vector<StepRow>& rows) {
                                                                     c.integer("SobelThreshold"), -90, 90);
                                return code;
                            }));
+}
+
+}  // namespace demo
+
+namespace demo {
+
+void addEdgeSteps(std::vector<StepRow>& rows) {
+    // The region's profile across its longer side (equal sides count as
+    // vertical) is made in D; the first edge along it is reported.
+    StepRow edge = makeRow("FindEdge", {{"MinContrast", ParamType::Integer, 10}, {"FilterSize", ParamType::Integer, 3}},
+                           [](StepContext& c) {
+                               const bool vertical = c.numbers.at(0) != 0;
+                               ImageHandle mono;
+                               MVImage* source = c.S;
+                               if (MV_ImageDepth(c.S) >= 2) {
+                                   MV_ColourToMono(c.S, mono.out());
+                                   source = mono.get();
+                               }
+                               int32_t code = vertical ? MV_ProjectV(source, c.D, c.L, c.T, c.R, c.B)
+                                                       : MV_ProjectH(source, c.D, c.L, c.T, c.R, c.B);
+                               mono.reset();
+                               if (code != MV_OK) return code;
+                               int32_t position = 0, contrast = 0;
+                               code = MV_FindEdge(*c.D, 0, 0, MV_ImageWidth(*c.D) - 1, c.integer("MinContrast"),
+                                                  c.integer("FilterSize"), &position, &contrast);
+                               if (code == MV_OK) c.numbers.insert(c.numbers.end(), {position, contrast, 1});
+                               return code;
+                           });
+    edge.prepare = [](StepContext& c) {
+        if (c.wholeImage()) c.R = c.W - 1, c.B = c.H - 1;
+        const bool vertical = !(int64_t{c.B} - c.T < int64_t{c.R} - c.L);
+        const int64_t length = vertical ? int64_t{c.B} - c.T + 1 : int64_t{c.R} - c.L + 1;
+        // D may hold the previous step's image: it goes before the new one.
+        c.program.deleteImage(c.D);
+        MV_CreateImage(c.D, static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), 257, 1);
+        c.numbers.assign(1, vertical ? 1 : 0);
+    };
+    edge.report = [](StepContext& c, int32_t code) {
+        if (code != MV_OK || c.numbers.size() < 4) return code;
+        const bool vertical = c.numbers[0] != 0;
+        const int32_t position = c.numbers[1];
+        putInteger(c.result, "Position", position);
+        putInteger(c.result, "AbsolutePosition", int64_t{vertical ? c.T : c.L} + position);
+        putInteger(c.result, "Contrast", c.numbers[2]);
+        putTruth(c.result, "Vertical", vertical);
+        return code;
+    };
+    rows.push_back(std::move(edge));
+
+    // The threshold of the whole image; 128 when it cannot be found.
+    rows.push_back(makeRow("AutoThreshold", {}, [](StepContext& c) {
+        int32_t found = 128, t = 128;
+        if (MV_FindThreshold(c.S, 0, 0, 0, 0, &found) == MV_OK) t = found;
+        return MV_Binarise(c.S, c.D, t, 255);
+    }));
+    rows.push_back(makeRow("AnnularContrast", {}, [](StepContext& c) {
+        int32_t value = 0;
+        return MV_AnnularContrast(c.S, c.L, c.T, c.R, c.B, 100, &value);
+    }));
 }
 
 }  // namespace demo

@@ -125,6 +125,23 @@ const Case kCases[] = {
      [](MVImage* S, MVImage*, MVImage** D) {
          return MV_SobelToMono(S, D, 0, 0, MV_ImageWidth(S) - 1, MV_ImageHeight(S) - 1);
      }},
+    {"AutoBinarise", "<AutoBinarise Function=''><FilterSizeX Value='6'/><FilterSizeY Value='4'/><MinContrast Value='10'/>" ROI "</AutoBinarise>",
+     true, [](MVImage* S, MVImage*, MVImage** D) { return MV_SmartBinarise(S, D, L, T, R, B, 6, 4, 10, 32, 128); }},
+    {"Corner", "<Corner Function=''><FilterSizeX Value='5'/><FilterSizeY Value='3'/></Corner>", true,
+     [](MVImage* S, MVImage*, MVImage** D) { return MV_Corner(S, D, 5, 3); }},
+    {"TopHat", "<TopHat Function=''><SourceRadius Value='2'/>" ROI "</TopHat>", true,
+     [](MVImage* S, MVImage*, MVImage** D) { return MV_TopHatFilter(S, D, L, T, R, B, 2, 1); }},
+    {"AutoThreshold binarises at the found level", "<AutoThreshold Function=''>" ROI "</AutoThreshold>", true,
+     [](MVImage* S, MVImage*, MVImage** D) {
+         int32_t t = 128;
+         if (MV_FindThreshold(S, 0, 0, 0, 0, &t) != MV_OK) t = 128;
+         return MV_Binarise(S, D, t, 255);
+     }},
+    {"AnnularContrast", "<AnnularContrast Function=''>" ROI "</AnnularContrast>", true,
+     [](MVImage* S, MVImage*, MVImage**) {
+         int32_t v = 0;
+         return MV_AnnularContrast(S, L, T, R, B, 100, &v);
+     }},
     {"Gaussian", "<Gaussian Function=''/>", true,
      [](MVImage* S, MVImage*, MVImage** D) { return MV_GaussianFilter(S, D); }},
     {"LocalContrast", "<LocalContrast Function=''><XSize Value='5'/><YSize Value='3'/><XStep Value='4'/><YStep Value='2'/>" ROI "</LocalContrast>",
