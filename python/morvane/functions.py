@@ -122,6 +122,12 @@ def _converter(ctype, pname):
                 raise ValueError('%s wants 256 entries' % pname)
             return ffi.from_buffer(ctype, a)
         return ('in', table)
+    if ctype == 'char *':
+        # A text written by the export (the barcode texts: at most 100 bytes).
+        def make():
+            p = ffi.new('char[]', 256)
+            return p, p
+        return ('out', make, lambda made: ffi.string(made[0]).decode('latin-1'))
     if ctype in ('int32_t *', 'double *'):
         def make():
             p = ffi.new(ctype)

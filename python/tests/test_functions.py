@@ -155,3 +155,28 @@ class TestErrors:
         with pytest.raises(cls) as e:
             morvane.check('MV_Example', code)
         assert e.value.code == code
+
+
+# Code 39 wide-element flags (bar, space, bar, ...), first element first.
+CODE39 = {'*': '010010100', '1': '100100001', '2': '001100001', 'A': '100001001', 'B': '001001001'}
+
+
+def code39(text, narrow=3, wide=8, rows=30):
+    columns = [255] * 40
+    for ch in '*' + text + '*':
+        for i, flag in enumerate(CODE39[ch]):
+            columns += [0 if i % 2 == 0 else 255] * (wide if flag == '1' else narrow)
+        columns += [255] * narrow
+    columns += [255] * 40
+    return np.tile(np.array(columns, np.uint8), (rows, 1))
+
+
+@pytest.mark.parametrize('what,make,direction,position', [
+    ('left to right', lambda a: a, 2, 40),
+    ('mirrored', lambda a: np.ascontiguousarray(a[:, ::-1]), 1, 41),
+])
+def test_read_barcode_returns_texts_and_numbers(what, make, direction, position):
+    found, first, second, d1, d2, p1, p2, symbology = morvane.read_barcode(
+        morvane.Image.from_array(make(code39('AB12'))))
+    assert (found, first, second, d1, p1, p2, symbology) == (-1, 'AB12', '', direction, position, -1, 16), what
+    assert morvane.read_barcode(morvane.Image.from_array(np.full((20, 50), 255, np.uint8)))[:3] == (0, '', '')
