@@ -64,11 +64,12 @@ class Image:
 
     def __init__(self, width=None, height=None, planes=1, *, _handle=None):
         if _handle is None:
-            if width is None or height is None:
-                var = _new_var()
+            if (width is None) != (height is None):
+                raise TypeError('Image() wants both width and height, or neither for an empty image')
+            var = _new_var()
+            if width is None:
                 call('MV_CreateEmptyImage', var)
             else:
-                var = _new_var()
                 call('MV_CreateImage', var, width, height, planes)
             _handle = _Handle(var)
         self._h = _handle
