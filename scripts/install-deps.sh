@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
           libjpeg62-turbo-dev libpng-dev zlib1g-dev libzint-dev libpugixml-dev
-          libfreetype-dev fonts-dejavu-core
+          libfreetype-dev fonts-dejavu-core qt6-base-dev
           python3-dev python3-cffi python3-numpy python3-pytest python3-distributed)
 for arg in "$@"; do
     case "$arg" in

@@ -141,6 +141,11 @@ TEST_F(ProgramFixture, Commands) {
     EXPECT_EQ(MV_LoadImage((std::string(MORVANE_TEST_OUTPUT_DIR) + "/saved.bmp").c_str(), reloaded.out()), MV_OK);
     program->RunCommand("PickColour");
     EXPECT_TRUE(program->colourPickArmed);
+    // Both spellings show Source1 as a picture in the Dest pane.
+    program->RunCommand("MVImageToPicture");
+    program->RunCommand("MVImage To Picture");
+    ASSERT_EQ(ui.pictures.size(), 2u);
+    EXPECT_EQ(ui.pictures[1].first, demo::Pane::Dest);
 }
 
 TEST_F(ProgramFixture, SettingsRoundTripAndMalformedFilesChangeNothing) {
