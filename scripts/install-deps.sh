@@ -6,10 +6,12 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          libjpeg62-turbo-dev libpng-dev zlib1g-dev libpugixml-dev qt6-base-dev)
+          libjpeg62-turbo-dev libpng-dev zlib1g-dev libpugixml-dev qt6-base-dev
+          python3-dev python3-cffi python3-numpy)
 # Tests only (never linked by the library): barcode symbols are encoded by
-# libzint, glyphs rendered with FreeType from the DejaVu fonts.
-packages+=(libzint-dev libfreetype-dev fonts-dejavu-core)
+# libzint, glyphs rendered with FreeType from the DejaVu fonts; the Python
+# package is tested with pytest and its batch runner on Dask distributed.
+packages+=(libzint-dev libfreetype-dev fonts-dejavu-core python3-pytest python3-distributed)
 for arg in "$@"; do
     case "$arg" in
         --bench) packages+=(libopencv-dev libzxing-dev) ;;
