@@ -4,6 +4,7 @@
 
 #include "filter/neighbourhood.h"
 #include "filter/sobel.h"
+#include "filter/sobel_kernel.h"
 #include "geometry/affine.h"
 #include "geometry/ellipse_walk.h"
 #include "pixel/point_maps.h"
@@ -18,13 +19,23 @@ namespace {
 
 void angleLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
                ptrdiff_t s, int32_t n, int64_t limit, uint8_t* __restrict out) {
-    for (int32_t i = 0; i < n; ++i) {
-        const int tl = a[i - s], t = a[i], tr = a[i + s];
-        const int l = m[i - s], r = m[i + s];
-        const int bl = b[i - s], bo = b[i], br = b[i + s];
-        const int ax = 3 * (tl + bl) + 10 * l - 3 * (tr + br) - 10 * r;
-        const int ay = 3 * (tl + tr) + 10 * t - 3 * (bl + br) - 10 * bo;
-        out[i] = std::abs(ax) + std::abs(ay) > limit ? angleCode(ax, ay) : uint8_t{0};
+    constexpr int32_t kBlock = 512;
+    // |Ax| + |Ay| never exceeds 8160: a limit outside -1 ... 8160 acts as one of those.
+    const auto lim = static_cast<int32_t>(std::clamp<int64_t>(limit, -1, 8160));
+    int16_t ax[kBlock], ay[kBlock];
+    for (int32_t base = 0; base < n; base += kBlock) {
+        const int32_t count = std::min(kBlock, n - base);
+        const uint8_t *pa = a + base, *pm = m + base, *pb = b + base;
+        for (int32_t i = 0; i < count; ++i) {
+            const int tl = pa[i - s], t = pa[i], tr = pa[i + s];
+            const int l = pm[i - s], r = pm[i + s];
+            const int bl = pb[i - s], bo = pb[i], br = pb[i + s];
+            ax[i] = static_cast<int16_t>(3 * (tl + bl) + 10 * l - 3 * (tr + br) - 10 * r);
+            ay[i] = static_cast<int16_t>(3 * (tl + tr) + 10 * t - 3 * (bl + br) - 10 * bo);
+        }
+        angleCodes(ax, ay, count, out + base);
+        for (int32_t i = 0; i < count; ++i)
+            out[base + i] = std::abs(ax[i]) + std::abs(ay[i]) > lim ? out[base + i] : uint8_t{0};
     }
 }
 
@@ -97,6 +108,57 @@ int32_t rectFilter(const MVImage* src, MVImage** dest, bool mono, int32_t left, 
 
 }  // namespace
 
+namespace {
+
+// GCC keeps float selections and conversions out of vectors while it must
+// assume that they trap; these never do (finite values, no division by 0).
+#if defined(__GNUC__) && !defined(__clang__)
+#define MV_FLOAT_VECTORS __attribute__((optimize("no-trapping-math")))
+#else
+#define MV_FLOAT_VECTORS
+#endif
+
+// Codes from a polynomial arctangent, and unsure[i] = 1 where the value lies
+// within the margin of a code boundary.
+MV_FLOAT_VECTORS void approximateAngleCodes(const int16_t* __restrict px, const int16_t* __restrict py,
+                                            int32_t n, uint8_t* __restrict out, uint8_t* __restrict unsure) {
+    // Odd polynomial for atan on [0, 1], error below 1e-5 rad.
+    constexpr float a1 = 0.9998660f, a3 = -0.3302995f, a5 = 0.1801410f, a7 = -0.0851330f, a9 = 0.0208351f;
+    constexpr float halfPi = 1.5707963705f, pi = 3.1415927410f;
+    constexpr auto factor = static_cast<float>(kAngleCodeFactor);
+    // The code's error stays below 40.5 * 1e-5 plus float rounding: 2e-3 is safe.
+    constexpr float margin = 2e-3f;
+    for (int32_t i = 0; i < n; ++i) {
+        const int x = std::abs(px[i]), y = std::abs(py[i]);
+        const auto lo = static_cast<float>(std::min(x, y));
+        const auto hi = static_cast<float>(std::max(std::max(x, y), 1));
+        const float r = lo / hi, r2 = r * r;
+        const float phi = r * (a1 + r2 * (a3 + r2 * (a5 + r2 * (a7 + r2 * a9))));
+        // Selections as arithmetic, so that the loop runs in vectors.
+        const auto steep = static_cast<float>(x > y), down = static_cast<float>(py[i] < 0);
+        const float fromAy = phi + steep * (halfPi - 2 * phi);  // angle from the +Ay axis
+        const float theta = fromAy + down * (pi - 2 * fromAy);
+        const float sign = 1.0f - 2.0f * static_cast<float>(px[i] < 0);
+        const float t = 128.0f + sign * theta * factor;
+        const auto below = static_cast<int32_t>(t - margin), above = static_cast<int32_t>(t + margin);
+        out[i] = static_cast<uint8_t>(below);
+        unsure[i] = static_cast<uint8_t>(above - below);
+    }
+}
+
+}  // namespace
+
+void angleCodes(const int16_t* ax, const int16_t* ay, int32_t n, uint8_t* out) {
+    constexpr int32_t kBlock = 512;
+    uint8_t unsure[kBlock];
+    for (int32_t base = 0; base < n; base += kBlock) {
+        const int32_t count = std::min(kBlock, n - base);
+        approximateAngleCodes(ax + base, ay + base, count, out + base, unsure);
+        for (int32_t i = 0; i < count; ++i)
+            if (unsure[i]) out[base + i] = angleCode(ax[base + i], ay[base + i]);
+    }
+}
+
 void angleCodeRow(const PlaneView& src, int32_t y, int32_t x0, int32_t x1, int64_t limit, uint8_t* out) {
     if (src.xStep == 1) {
         angleLoop(src.at(x0, y - 1), src.at(x0, y), src.at(x0, y + 1), 1, x1 - x0, limit, out);
@@ -133,7 +195,34 @@ int32_t sobelToMono(const MVImage* src, MVImage* dst, int32_t left, int32_t top,
     for (int32_t y = top; y <= bottom; ++y)
         for (int32_t x = left; x <= right; ++x) *d.at(x, y) = 0;
     if (right - left < 2 || bottom - top < 2) return MV_OK;
-    std::vector<uint16_t> magnitude(static_cast<size_t>(right - left - 1));
+    const int32_t planes = src->planes, inside = right - left - 1;
+    if (isInterleaved(src) && int64_t{inside} * planes <= INT32_MAX) {
+        // Every plane's magnitude from one walk over the interleaved lines,
+        // then the planes in order: plane p lies `offset` bytes into a pixel.
+        std::vector<uint16_t> all(static_cast<size_t>(inside) * planes);
+        const ptrdiff_t low = src->planeInc < 0 ? ptrdiff_t{planes - 1} * src->planeInc : 0;
+        const ptrdiff_t first = ptrdiff_t{left + 1} * planes;
+        for (int32_t y = top + 1; y < bottom; ++y) {
+            sobelLoop(lineStart(src, y - 1) + first, lineStart(src, y) + first, lineStart(src, y + 1) + first, planes,
+                      inside * planes, all.data());
+            uint8_t* o = d.at(left + 1, y);
+            for (int32_t p = 0; p < planes; ++p) {
+                const uint16_t* m = all.data() + (ptrdiff_t{p} * src->planeInc - low);
+                // max(v, held) keeps held whenever v is not larger, so its
+                // low 8 bits are the rule's byte without a branch.
+                if (d.xStep == 1)
+                    for (int32_t i = 0; i < inside; ++i)
+                        o[i] = static_cast<uint8_t>(std::max<uint16_t>(m[static_cast<ptrdiff_t>(i) * planes], o[i]));
+                else
+                    for (int32_t i = 0; i < inside; ++i) {
+                        uint8_t& held = o[static_cast<ptrdiff_t>(i) * d.xStep];
+                        held = static_cast<uint8_t>(std::max<uint16_t>(m[static_cast<ptrdiff_t>(i) * planes], held));
+                    }
+            }
+        }
+        return MV_OK;
+    }
+    std::vector<uint16_t> magnitude(static_cast<size_t>(inside));
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView s = planeView(src, p);
         for (int32_t y = top + 1; y < bottom; ++y) {
@@ -155,14 +244,31 @@ int32_t sobelFilterAnnulus(const MVImage* src, MVImage* dst, int32_t left, int32
     static constexpr uint8_t zeros[256] = {};
     mapImage(dst, dst, zeros);
     const int32_t width = src->width;
+    // The ring's columns end before the last one, which has no right-hand
+    // neighbour and stays 0.
+    auto clip = [width](int32_t& x0, int32_t& x1) {
+        x1 = std::min(x1, width - 1);
+        return x0 < x1;
+    };
+    if (sameInterleave(src, dst) && int64_t{width} * src->planes <= INT32_MAX) {
+        // One walk of the ring for all planes, a span of interleaved bytes at a time.
+        const int32_t planes = src->planes;
+        walkEllipticalRing(left, top, right, bottom, ringWidth, width, src->height,
+                           [&](int32_t y, int32_t x0, int32_t x1) {
+                               if (!clip(x0, x1)) return;
+                               const ptrdiff_t first = ptrdiff_t{x0} * planes;
+                               sobelLoop(lineStart(src, y - 1) + first, lineStart(src, y) + first,
+                                         lineStart(src, y + 1) + first, planes, (x1 - x0) * planes,
+                                         lineStart(dst, y) + first);
+                           });
+        return MV_OK;
+    }
     std::vector<uint16_t> magnitude(static_cast<size_t>(std::max(width, 0)));
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView s = planeView(src, p), d = planeView(dst, p);
         walkEllipticalRing(left, top, right, bottom, ringWidth, width, src->height,
                            [&](int32_t y, int32_t x0, int32_t x1) {
-                               // The last column has no right-hand neighbour: it stays 0.
-                               x1 = std::min(x1, width - 1);
-                               if (x0 >= x1) return;
+                               if (!clip(x0, x1)) return;
                                sobelMagnitudeRow(s, y, x0, x1, magnitude.data());
                                uint8_t* o = d.at(x0, y);
                                for (int32_t i = 0; i < x1 - x0; ++i)

@@ -20,6 +20,11 @@ inline uint8_t angleCode(int32_t ax, int32_t ay) {
     return static_cast<uint8_t>(std::floor(theta * kAngleCodeFactor + 128));
 }
 
+// The codes of n gradient pairs, equal to angleCode for every pair in
+// -4080 ... 4080: a polynomial arctangent (error below 1e-5) decides the code
+// where the value lies more than 2e-3 from a code boundary, angleCode the rest.
+void angleCodes(const int16_t* ax, const int16_t* ay, int32_t n, uint8_t* out);
+
 // Angle codes of row y, columns x0 <= x < x1 (1 <= y <= height - 2,
 // 1 <= x0, x1 <= width - 1): the code where |Ax| + |Ay| > limit, else 0.
 // Ax = 3 (TL + BL) + 10 L - 3 (TR + BR) - 10 R, Ay = 3 (TL + TR) + 10 T -

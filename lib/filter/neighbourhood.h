@@ -1,5 +1,6 @@
-// neighbourhood.h: the walks shared by the 3 x 3 filters: line copies for
-// planes of any step, the zero frame and the walk over a rectangle's inside.
+// neighbourhood.h: what the filters share: the destination on demand, line
+// copies for planes of any step, the zero frame and the walk over a
+// rectangle's inside.
 #pragma once
 
 #include "frame/rows.h"
@@ -9,6 +10,23 @@
 #include <cstring>
 
 namespace mv {
+
+// Destination on demand for the exports that test the rectangle before the
+// destination's size: allocates a destination without pixels to src's size,
+// with `planes` planes, and leaves one with pixels as it is.
+inline int32_t allocateIfEmpty(MVImage* dst, const MVImage* src, int32_t planes) {
+    return dst->data == nullptr ? allocateImage(dst, src->width, src->height, planes) : MV_OK;
+}
+
+// The checks of the exports that test the rectangle first: the validators,
+// the destination on demand with src's shape, NormaliseRoi, then the shape.
+inline int32_t checkRectangleFirst(const MVImage* src, MVImage** dest, int32_t& left, int32_t& top,
+                                   int32_t& right, int32_t& bottom) {
+    if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
+    if (int32_t rc = allocateIfEmpty(*dest, src, src->planes)) return rc;
+    if (int32_t rc = NormaliseRoi(src, left, top, right, bottom)) return rc;
+    return sameShape(*dest, src) ? MV_OK : MV_ERR_DIMENSIONS;
+}
 
 // Three consecutive lines of a plane copied into contiguous bytes, at most
 // kChunk + 2 columns at a time; lives on the stack, so worker jobs may use it.

@@ -2,6 +2,7 @@
 // window centres and the local contrast against those means.
 #include "filter/smoothing.h"
 
+#include "filter/neighbourhood.h"
 #include "geometry/affine.h"
 #include "geometry/shrink_expand.h"
 
@@ -28,12 +29,17 @@ inline uint8_t borderTap(const uint8_t* in, int32_t i, int32_t n, ptrdiff_t s) {
     return static_cast<uint8_t>(sum / weight);
 }
 
+// v / 10 for v <= 16388 (the sums reach 2550) as a multiply-high, so that the
+// loops run in 16-bit lanes.
+inline uint16_t tenth(uint32_t v) { return static_cast<uint16_t>((v * 6554u) >> 16); }
+
 // The horizontal pass of one line of w pixels of s interleaved planes (w * s bytes).
 void blurLine(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t w, int32_t s) {
     const ptrdiff_t s1 = s, s2 = 2 * ptrdiff_t{s};
-    for (ptrdiff_t i = s2; i < (ptrdiff_t{w} - 2) * s; ++i)
-        out[i] = static_cast<uint8_t>(
-            (in[i - s2] + 2 * in[i - s1] + 4 * in[i] + 2 * in[i + s1] + in[i + s2]) / 10);
+    for (ptrdiff_t i = s2; i < (ptrdiff_t{w} - 2) * s; ++i) {
+        const auto v = static_cast<uint16_t>(in[i - s2] + 2 * in[i - s1] + 4 * in[i] + 2 * in[i + s1] + in[i + s2]);
+        out[i] = static_cast<uint8_t>(tenth(v));
+    }
     auto border = [&](int32_t x) {
         for (int32_t p = 0; p < s; ++p) out[x * s1 + p] = borderTap(in + p, x, w, s1);
     };
@@ -46,8 +52,10 @@ void blurLine(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t w, 
 void blurColumns(const uint8_t* const* lines, int32_t y, int32_t h, int32_t n, uint8_t* __restrict out) {
     if (y >= 2 && y < h - 2) {
         const uint8_t *a = lines[0], *b = lines[1], *c = lines[2], *d = lines[3], *e = lines[4];
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint8_t>((a[i] + 2 * b[i] + 4 * c[i] + 2 * d[i] + e[i]) / 10);
+        for (int32_t i = 0; i < n; ++i) {
+            const auto v = static_cast<uint16_t>(a[i] + 2 * b[i] + 4 * c[i] + 2 * d[i] + e[i]);
+            out[i] = static_cast<uint8_t>(tenth(v));
+        }
         return;
     }
     int weight = 0;
@@ -144,34 +152,59 @@ int32_t blockMeans(const MVImage* src, int32_t left, int32_t top, int32_t right,
     const int32_t outWidth = (right - left + 1) / xStep, outHeight = (bottom - top + 1) / yStep;
     if (int32_t rc = allocateImage(result, outWidth, outHeight, src->planes)) return rc;
     const int64_t hx = xSize / 2, hy = ySize / 2;
+    const int32_t planes = src->planes;
     const int32_t columns = right - left;  // the column `right` never enters a window
-    std::vector<uint32_t> narrow(static_cast<size_t>(columns));
+    // Interleaved planes are summed together, a line of all planes at a time.
+    const bool together = isInterleaved(src) && planes > 1 && int64_t{columns} * planes <= INT32_MAX / 2;
+    const int32_t lanes = together ? planes : 1;
+    const ptrdiff_t low = src->planeInc < 0 ? ptrdiff_t{planes - 1} * src->planeInc : 0;
+    std::vector<uint32_t> narrow(static_cast<size_t>(columns) * lanes);
     std::vector<uint64_t> wide, prefix(static_cast<size_t>(columns) + 1);
-    for (int32_t p = 0; p < src->planes; ++p) {
-        const PlaneView s = planeView(src, p), d = planeView(result, p);
-        for (int32_t k = 0; k < outHeight; ++k) {
-            const int64_t cy = top + int64_t{k} * yStep - hy;
-            const int64_t y0 = std::max<int64_t>(top, cy), y1 = std::min<int64_t>(cy + ySize, bottom);
-            const int64_t lines = std::max<int64_t>(y1 - y0, 0);
-            // Quarter values reach 63: 32-bit column sums hold 2^26 lines.
-            if (lines > 0 && lines < (int64_t{1} << 26)) {
-                quarterColumns(s, left, right, static_cast<int32_t>(y0), static_cast<int32_t>(y1), narrow.data());
-                for (int32_t i = 0; i < columns; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + narrow[static_cast<size_t>(i)];
-            } else if (lines > 0) {
-                wide.resize(static_cast<size_t>(columns));
-                quarterColumns(s, left, right, static_cast<int32_t>(y0), static_cast<int32_t>(y1), wide.data());
-                for (int32_t i = 0; i < columns; ++i) prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + wide[static_cast<size_t>(i)];
+
+    // Result line k of plane p from column sums of its window lines; the sum
+    // of column i is sums[i * lanes + offset].
+    auto emit = [&](int32_t p, int32_t k, int64_t lines, const auto* sums, ptrdiff_t offset) {
+        if (lines > 0)
+            for (int32_t i = 0; i < columns; ++i)
+                prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] + sums[ptrdiff_t{i} * lanes + offset];
+        const PlaneView d = planeView(result, p);
+        for (int32_t j = 0; j < outWidth; ++j) {
+            const int64_t cx = left + int64_t{j} * xStep - hx;
+            const int64_t x0 = std::max<int64_t>(left, cx), x1 = std::min<int64_t>(cx + xSize, right);
+            const int64_t n = x1 > x0 ? (x1 - x0) * lines : 0;
+            uint8_t value = 128;
+            if (n > 0) {
+                const uint64_t sum = prefix[static_cast<size_t>(x1 - left)] - prefix[static_cast<size_t>(x0 - left)];
+                value = static_cast<uint8_t>(4 * sum / static_cast<uint64_t>(n));
             }
-            for (int32_t j = 0; j < outWidth; ++j) {
-                const int64_t cx = left + int64_t{j} * xStep - hx;
-                const int64_t x0 = std::max<int64_t>(left, cx), x1 = std::min<int64_t>(cx + xSize, right);
-                const int64_t n = x1 > x0 ? (x1 - x0) * lines : 0;
-                uint8_t value = 128;
-                if (n > 0) {
-                    const uint64_t sum = prefix[static_cast<size_t>(x1 - left)] - prefix[static_cast<size_t>(x0 - left)];
-                    value = static_cast<uint8_t>(4 * sum / static_cast<uint64_t>(n));
-                }
-                *d.at(j, k) = value;
+            *d.at(j, k) = value;
+        }
+    };
+    // The sums of one pass (all planes together, or plane p) into `sums`.
+    auto sumPass = [&](int32_t p, int64_t y0, int64_t y1, auto* sums) {
+        if (together) {
+            const PlaneView band{lineStart(src, 0) + ptrdiff_t{left} * planes, 1, src->yInc, columns * planes, src->height};
+            quarterColumns(band, 0, columns * planes, static_cast<int32_t>(y0), static_cast<int32_t>(y1), sums);
+        } else {
+            quarterColumns(planeView(src, p), left, right, static_cast<int32_t>(y0), static_cast<int32_t>(y1), sums);
+        }
+    };
+    for (int32_t k = 0; k < outHeight; ++k) {
+        const int64_t cy = top + int64_t{k} * yStep - hy;
+        const int64_t y0 = std::max<int64_t>(top, cy), y1 = std::min<int64_t>(cy + ySize, bottom);
+        const int64_t lines = std::max<int64_t>(y1 - y0, 0);
+        // Quarter values reach 63: 32-bit column sums hold 2^26 lines.
+        const bool small = lines < (int64_t{1} << 26);
+        if (!small) wide.resize(narrow.size());
+        for (int32_t pass = 0; pass < (together ? 1 : planes); ++pass) {
+            if (lines > 0 && small) sumPass(pass, y0, y1, narrow.data());
+            if (lines > 0 && !small) sumPass(pass, y0, y1, wide.data());
+            for (int32_t p = together ? 0 : pass; p < (together ? planes : pass + 1); ++p) {
+                const ptrdiff_t offset = together ? ptrdiff_t{p} * src->planeInc - low : 0;
+                if (small)
+                    emit(p, k, lines, narrow.data(), offset);
+                else
+                    emit(p, k, lines, wide.data(), offset);
             }
         }
     }
@@ -192,6 +225,18 @@ int32_t localContrast(const MVImage* src, MVImage* dst, int32_t left, int32_t to
     if (src != dst) src = separateSource(src, dst, hold);
     const int32_t r = static_cast<int32_t>(std::min<int64_t>(right, int64_t{left} + expanded->width - 1));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(bottom, int64_t{top} + expanded->height - 1));
+    auto contrastRow = [](const uint8_t* __restrict s, const uint8_t* __restrict e, uint8_t* __restrict d,
+                          int32_t n) {
+        for (int32_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(std::clamp(s[i] - e[i] + 128, 0, 255));
+    };
+    if (r <= left) return MV_OK;
+    if (sameInterleave(src, dst) && sameInterleave(src, expanded.get())) {
+        const int32_t planes = src->planes;
+        for (int32_t y = top; y < b; ++y)
+            contrastRow(lineStart(src, y) + ptrdiff_t{left} * planes, lineStart(expanded.get(), y - top),
+                        lineStart(dst, y) + ptrdiff_t{left} * planes, (r - left) * planes);
+        return MV_OK;
+    }
     for (int32_t p = 0; p < src->planes; ++p) {
         const PlaneView s = planeView(src, p), e = planeView(expanded.get(), p), d = planeView(dst, p);
         for (int32_t y = top; y < b; ++y)
@@ -223,8 +268,7 @@ MV_API int32_t MV_SmoothedImage(MVImage* src, MVImage** dest, int32_t left, int3
         const bool heldNone = dest != nullptr && *dest == nullptr;
         if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
         MVImage* probe = *dest;
-        if (probe->data == nullptr)
-            if (int32_t rc = allocateImage(probe, src->width, src->height, src->planes)) return rc;
+        if (int32_t rc = allocateIfEmpty(probe, src, src->planes)) return rc;
         if (int32_t rc = checkMeanGrid(src, left, top, right, bottom, XStep, YStep)) return rc;
         if (probe->width != src->width || probe->height != src->height) return MV_ERR_DIMENSIONS;
         if (probe->planes != 1 && probe->planes != 3) return MV_ERR_DIMENSIONS;
@@ -243,13 +287,8 @@ MV_API int32_t MV_SmoothedImage(MVImage* src, MVImage** dest, int32_t left, int3
 MV_API int32_t MV_LocalContrast(MVImage* src, MVImage** dest, int32_t left, int32_t top, int32_t right,
                                 int32_t bottom, int32_t XSize, int32_t YSize, int32_t XStep, int32_t YStep) {
     return guarded([&] {
-        if (int32_t rc = CheckImageAndDest(src, dest)) return rc;
-        MVImage* dst = *dest;
-        if (dst->data == nullptr)
-            if (int32_t rc = allocateImage(dst, src->width, src->height, src->planes)) return rc;
-        if (int32_t rc = NormaliseRoi(src, left, top, right, bottom)) return rc;
-        if (!sameShape(dst, src)) return MV_ERR_DIMENSIONS;
-        return localContrast(src, dst, left, top, right, bottom, XSize, YSize, XStep, YStep);
+        if (int32_t rc = checkRectangleFirst(src, dest, left, top, right, bottom)) return rc;
+        return localContrast(src, *dest, left, top, right, bottom, XSize, YSize, XStep, YStep);
     });
 }
 

@@ -278,6 +278,17 @@ MV_API int32_t MV_SobelFilterAnnulus(MVImage *src, MVImage **dest, int32_t left,
                                      int32_t right, int32_t bottom, int32_t ringWidth);
 /* Diagonal Laplacian of the whole image, absolute or offset by 128. */
 MV_API int32_t MV_LaplacianFilter(MVImage *src, MVImage **dest, int32_t signedResult);
+/* Corner scores per cell from the spread of gradient directions. */
+MV_API int32_t MV_Corner(MVImage *src, MVImage **dest, int32_t cellWidth, int32_t cellHeight);
+/* Adaptive binarisation with a threshold per tile from its grey range. */
+MV_API int32_t MV_SmartBinarise(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t FilterSizeX, int32_t FilterSizeY,
+                                int32_t MinContrast, int32_t LowerThreshold, int32_t UpperThreshold);
+/* Two-level top-hat: regions filling most of a window keep the object level. */
+MV_API int32_t MV_TopHatFilter(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, int32_t windowRadius, int32_t paintRadius);
+/* 3 x 3 median of the image in place. */
+MV_API int32_t MV_MedianFilter(MVImage *image);
 
 /* ---- Measurement ---- */
 /* Counts plane 0 over a rectangle into hist[256] (cleared first). */

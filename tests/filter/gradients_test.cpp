@@ -64,6 +64,24 @@ TEST(Gradients, AngleAndEmbossMatchTheirDefinitions) {
         [](const Planes& s, Planes& d) { framedReference(s, d, 0, 0, 16, 5, embossOf); });
 }
 
+TEST(Gradients, FastAngleCodesEqualTheArctangentForEveryGradientPair) {
+    std::vector<int16_t> ax(8161), ay(8161);
+    std::vector<uint8_t> codes(8161);
+    for (int32_t y = -4080; y <= 4080; ++y) ay[static_cast<size_t>(y + 4080)] = static_cast<int16_t>(y);
+    int64_t wrong = 0;
+    for (int32_t x = -4080; x <= 4080; ++x) {
+        std::fill(ax.begin(), ax.end(), static_cast<int16_t>(x));
+        mv::angleCodes(ax.data(), ay.data(), 8161, codes.data());
+        for (int32_t y = -4080; y <= 4080; ++y) {
+            const auto expected = static_cast<uint8_t>(std::floor(std::atan2(x, y) * 40.42535554534142 + 128));
+            if (codes[static_cast<size_t>(y + 4080)] != expected && ++wrong < 5)
+                ADD_FAILURE() << "Ax " << x << ", Ay " << y << ": " << int{codes[static_cast<size_t>(y + 4080)]}
+                              << " instead of " << int{expected};
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Gradients, AngleCodesOfPlainEdges) {
     struct Case {
         const char* what;

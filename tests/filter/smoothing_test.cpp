@@ -198,6 +198,17 @@ TEST(LocalContrast, SubtractsTheEnlargedMeans) {
                                    c.yStep),
                   MV_OK);
         EXPECT_EQ(mvtest::allPlanes(dest.get()), expected.v);
+        // Wrapped layouts take the general path to the same bytes.
+        const auto& all = pixeltest::layouts();
+        pixeltest::LaidOut ws = pixeltest::layOut(all[4], c.width, c.height, c.planes, src.get());
+        Image before = mvtest::randomImage(c.width, c.height, c.planes, 13);
+        pixeltest::LaidOut wd = pixeltest::layOut(all[3], c.width, c.height, c.planes, before.get());
+        MVImage* wrapped = wd.image;
+        ASSERT_EQ(MV_LocalContrast(ws.image, &wrapped, c.left, c.top, c.right, c.bottom, c.xSize, c.ySize, c.xStep,
+                                   c.yStep),
+                  MV_OK);
+        EXPECT_EQ(mvtest::allPlanes(wd.image), expected.v) << all[4].what << " into " << all[3].what;
+        pixeltest::expectGuardKept(wd);
         // In place gives the same bytes.
         MVImage* self = src.get();
         ASSERT_EQ(MV_LocalContrast(src.get(), &self, c.left, c.top, c.right, c.bottom, c.xSize, c.ySize,
