@@ -314,12 +314,40 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage *src, int32_t left, int32_t top, 
                                        int32_t rightTailPercentage, int32_t *leftTail,
                                        int32_t *rightTail, int32_t *mean, int32_t *median,
                                        int32_t *energy);
+/* Counts plane 0 over the elliptical ring inside a rectangle (thickness in rows) into hist[256]. */
+MV_API int32_t MV_HistogramAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t thickness, int32_t *hist);
+/* Ring histogram, then its statistics. */
+MV_API int32_t MV_HistogramInfoAnnulus(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t thickness,
+                                       int32_t leftTailPercentage, int32_t rightTailPercentage,
+                                       int32_t *leftTail, int32_t *rightTail, int32_t *mean,
+                                       int32_t *median, int32_t *energy);
+/* Spread (90 % point - 10 % point) of the Sobel magnitude bytes on the elliptical ring. */
+MV_API int32_t MV_AnnularContrast(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                  int32_t bottom, int32_t thickness, int32_t *contrast);
+/* Shift of the first rows' largest cyclic correlation, and its ratio to the smallest. */
+MV_API int32_t MV_LinearCorrelation(MVImage *first, MVImage *second, int32_t *bestShift,
+                                    double *ratio);
+/* Shift of the plane-0 histograms' largest cross-correlation, in degrees (x 360 / 256). */
+MV_API int32_t MV_Correlate1(MVImage *first, MVImage *second, double *result);
+/* Shift of the first rows' largest cyclic correlation as (shift x 360) div width (second at most 1500 wide). */
+MV_API int32_t MV_Correlate3(MVImage *first, MVImage *second, double *result);
+/* Index of the band of bandHeight rows with the largest column-sum contrast (the last band not scored). */
+MV_API int32_t MV_AutoBand(MVImage *src, int32_t bandHeight, int32_t *bandIndex);
 /* Profile of the rectangle's column means into row 0 of dest (L x 1, or L x 257 with a plot). */
 MV_API int32_t MV_ProjectH(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
 /* Profile of the rectangle's row means, as MV_ProjectH. */
 MV_API int32_t MV_ProjectV(MVImage *src, MVImage **dest, int32_t left, int32_t top, int32_t right,
                            int32_t bottom);
+/* First edge along a row whose contrast over separation exceeds minContrast; outputs unchanged when none. */
+MV_API int32_t MV_FindEdge(MVImage *src, int32_t row, int32_t startX, int32_t endX,
+                           int32_t minContrast, int32_t separation, int32_t *position,
+                           int32_t *contrast);
+/* Plane-0 grey level at the strongest Sobel magnitude byte of the rectangle (128 and 2 when none). */
+MV_API int32_t MV_FindThreshold(MVImage *src, int32_t left, int32_t top, int32_t right,
+                                int32_t bottom, int32_t *threshold);
 
 /* ---- Angle finding, Hough transforms and worker threads ---- */
 /* 180 x (2g + 1) line accumulator of the pixels above threshold, voting with their grey level. */

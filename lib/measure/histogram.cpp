@@ -45,6 +45,16 @@ void histogramEllipse(const MVImage* src, int32_t left, int32_t top, int32_t rig
     });
 }
 
+// Ring pixels need no neighbours here, so column width - 1 counts as well.
+void histogramAnnulus(const MVImage* src, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t thickness, int32_t* hist) {
+    const PlaneView v = planeView(src, 0);
+    countRegion(rectPixels(left, top, right, bottom), hist, [&](auto& counter) {
+        walkEllipticalRing(left, top, right, bottom, thickness, v.width, v.height,
+                           [&](int32_t y, int32_t x0, int32_t x1) { counter.add(v.at(x0, y), v.xStep, x1 - x0); });
+    });
+}
+
 // The histogram exports: image checks, the output address, the rectangle
 // rule, then count(left, top, right, bottom, hist) on the normalised rectangle.
 template <class Count>
@@ -65,6 +75,14 @@ int32_t rectHistogram(const MVImage* src, int32_t left, int32_t top, int32_t rig
 int32_t ellipseHistogram(const MVImage* src, int32_t left, int32_t top, int32_t right,
                          int32_t bottom, int32_t* hist) {
     return checkedHistogram(src, left, top, right, bottom, hist, histogramEllipse);
+}
+
+int32_t annulusHistogram(const MVImage* src, int32_t left, int32_t top, int32_t right,
+                         int32_t bottom, int32_t thickness, int32_t* hist) {
+    return checkedHistogram(src, left, top, right, bottom, hist,
+                            [&](const MVImage* image, int32_t l, int32_t t, int32_t r, int32_t b, int32_t* h) {
+                                histogramAnnulus(image, l, t, r, b, thickness, h);
+                            });
 }
 
 // The caller's five statistics variables.
@@ -88,17 +106,16 @@ struct StatsOutputs {
     }
 };
 
-using RegionHistogram = int32_t (*)(const MVImage*, int32_t, int32_t, int32_t, int32_t, int32_t*);
-
 // The Info exports over an image: the defaults go out before anything is
-// validated; the region's histogram, or its failure code, then the statistics.
-int32_t regionStatistics(RegionHistogram histogram, const MVImage* src, int32_t left, int32_t top,
-                         int32_t right, int32_t bottom, int32_t leftTailPercentage,
-                         int32_t rightTailPercentage, const StatsOutputs& out) {
+// validated; build(hist) makes the region's histogram or returns its failure
+// code, then the statistics.
+template <class Build>
+int32_t regionStatistics(int32_t leftTailPercentage, int32_t rightTailPercentage,
+                         const StatsOutputs& out, Build&& build) {
     if (!out.complete()) return MV_ERR_PARAMETERS;
     out.write(HistogramStats{});
     int32_t hist[256];
-    if (int32_t rc = histogram(src, left, top, right, bottom, hist)) return rc;
+    if (int32_t rc = build(hist)) return rc;
     HistogramStats stats;
     const int32_t rc = histogramStatistics(hist, leftTailPercentage, rightTailPercentage, stats);
     out.write(stats);
@@ -212,8 +229,10 @@ MV_API int32_t MV_HistogramInfoROI(MVImage* src, int32_t left, int32_t top, int3
                                    int32_t* rightTail, int32_t* mean, int32_t* median,
                                    int32_t* energy) {
     return guarded([&] {
-        return regionStatistics(rectHistogram, src, left, top, right, bottom, leftTailPercentage,
-                                rightTailPercentage, {leftTail, rightTail, mean, median, energy});
+        return regionStatistics(leftTailPercentage, rightTailPercentage,
+                                {leftTail, rightTail, mean, median, energy}, [&](int32_t* hist) {
+                                    return rectHistogram(src, left, top, right, bottom, hist);
+                                });
     });
 }
 
@@ -223,8 +242,28 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage* src, int32_t left, int32_t top, 
                                        int32_t* rightTail, int32_t* mean, int32_t* median,
                                        int32_t* energy) {
     return guarded([&] {
-        return regionStatistics(ellipseHistogram, src, left, top, right, bottom, leftTailPercentage,
-                                rightTailPercentage, {leftTail, rightTail, mean, median, energy});
+        return regionStatistics(leftTailPercentage, rightTailPercentage,
+                                {leftTail, rightTail, mean, median, energy}, [&](int32_t* hist) {
+                                    return ellipseHistogram(src, left, top, right, bottom, hist);
+                                });
+    });
+}
+
+MV_API int32_t MV_HistogramAnnulus(MVImage* src, int32_t left, int32_t top, int32_t right,
+                                   int32_t bottom, int32_t thickness, int32_t* hist) {
+    return guarded([&] { return annulusHistogram(src, left, top, right, bottom, thickness, hist); });
+}
+
+MV_API int32_t MV_HistogramInfoAnnulus(MVImage* src, int32_t left, int32_t top, int32_t right,
+                                       int32_t bottom, int32_t thickness,
+                                       int32_t leftTailPercentage, int32_t rightTailPercentage,
+                                       int32_t* leftTail, int32_t* rightTail, int32_t* mean,
+                                       int32_t* median, int32_t* energy) {
+    return guarded([&] {
+        return regionStatistics(leftTailPercentage, rightTailPercentage,
+                                {leftTail, rightTail, mean, median, energy}, [&](int32_t* hist) {
+                                    return annulusHistogram(src, left, top, right, bottom, thickness, hist);
+                                });
     });
 }
 

@@ -42,17 +42,16 @@ TEST(HistogramROI, CountsPlaneZeroOnEveryLayout) {
         {"inner rectangle", 50, 40, 3, {7, 5, 44, 38}},
     };
     uint32_t seed = 11;
-    for (const Case& c : cases)
-        for (const pixeltest::Layout& layout : pixeltest::layouts()) {
-            SCOPED_TRACE(std::string(c.what) + ", " + layout.what);
-            Image content = randomImage(c.width, c.height, c.planes, seed++);
-            pixeltest::LaidOut image = pixeltest::layOut(layout, c.width, c.height, c.planes, content.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onEveryLayout(c.width, c.height, c.planes, seed, [&](const MVImage* content, MVImage* image) {
             Histogram h = untouchedHistogram();
-            ASSERT_EQ(MV_HistogramROI(image.image, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, h.data()),
+            ASSERT_EQ(MV_HistogramROI(image, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, h.data()),
                       MV_OK);
-            const Rect r = wholeOr(c.rect, image.image);
-            EXPECT_EQ(h, referenceHistogram(content.get(), r.left, r.top, r.right, r.bottom));
-        }
+            const Rect r = wholeOr(c.rect, image);
+            EXPECT_EQ(h, referenceHistogram(content, r.left, r.top, r.right, r.bottom));
+        });
+    }
 }
 
 TEST(HistogramROI, FailuresLeaveTheHistogramUntouched) {
@@ -65,6 +64,9 @@ TEST(HistogramROI, FailuresLeaveTheHistogramUntouched) {
             EXPECT_EQ(histogram(handle.image, 0, 0, 0, 0, h.data()), handle.code);
             EXPECT_EQ(h, untouchedHistogram());
         }
+        Histogram h = untouchedHistogram();
+        EXPECT_EQ(MV_HistogramAnnulus(handle.image, 0, 0, 0, 0, 2, h.data()), handle.code);
+        EXPECT_EQ(h, untouchedHistogram());
     }
     struct Case {
         const char* what;
@@ -78,16 +80,22 @@ TEST(HistogramROI, FailuresLeaveTheHistogramUntouched) {
         {"right before left", {5, 0, 4, 5}},
         {"bottom before top", {0, 5, 5, 4}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         for (auto histogram : {MV_HistogramROI, MV_HistogramEllipse}) {
-            SCOPED_TRACE(c.what);
             Histogram h = untouchedHistogram();
             EXPECT_EQ(histogram(image.get(), c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, h.data()),
                       MV_ERR_PARAMETERS);
             EXPECT_EQ(h, untouchedHistogram());
         }
+        Histogram h = untouchedHistogram();
+        EXPECT_EQ(MV_HistogramAnnulus(image.get(), c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, 1, h.data()),
+                  MV_ERR_PARAMETERS);
+        EXPECT_EQ(h, untouchedHistogram());
+    }
     EXPECT_EQ(MV_HistogramROI(image.get(), 0, 0, 0, 0, nullptr), MV_ERR_PARAMETERS);
     EXPECT_EQ(MV_HistogramEllipse(image.get(), 0, 0, 0, 0, nullptr), MV_ERR_PARAMETERS);
+    EXPECT_EQ(MV_HistogramAnnulus(image.get(), 0, 0, 0, 0, 1, nullptr), MV_ERR_PARAMETERS);
 }
 
 TEST(HistogramEllipse, FiveByFiveAtTheOrigin) {
@@ -120,22 +128,84 @@ TEST(HistogramEllipse, CountsThePixelsThatDrawStretchedCirclePaints) {
         {"large (four lanes)", 120, 90, 3, {1, 2, 118, 88}},
     };
     uint32_t seed = 70;
-    for (const Case& c : cases)
-        for (const pixeltest::Layout& layout : pixeltest::layouts()) {
-            SCOPED_TRACE(std::string(c.what) + ", " + layout.what);
-            Image content = randomImage(c.width, c.height, c.planes, seed++);
-            pixeltest::LaidOut image = pixeltest::layOut(layout, c.width, c.height, c.planes, content.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onEveryLayout(c.width, c.height, c.planes, seed, [&](const MVImage* content, MVImage* image) {
             Image painted = makeImage(c.width, c.height, 1, [](int32_t, int32_t, int32_t) { return 0; });
             ASSERT_EQ(MV_DrawStretchedCircle(painted.get(), c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, 1, 0),
                       MV_OK);
             Histogram h = untouchedHistogram();
             ASSERT_EQ(
-                MV_HistogramEllipse(image.image, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, h.data()),
+                MV_HistogramEllipse(image, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, h.data()),
                 MV_OK);
             const MVImage* mask = painted.get();
-            EXPECT_EQ(h, referenceHistogram(content.get(), 0, 0, c.width - 1, c.height - 1,
+            EXPECT_EQ(h, referenceHistogram(content, 0, 0, c.width - 1, c.height - 1,
                                             [&](int32_t x, int32_t y) { return pixelOf(mask, x, y) == 1; }));
-        }
+        });
+    }
+}
+
+TEST(HistogramAnnulus, NineByNineRingOfThicknessTwo) {
+    // Row 1 is skipped (the ring keeps rows 2 ... height - 2); the left end of
+    // each row is exclusive, so the ring leans one column to the right.
+    const char* ring[] = {
+        "............",  //
+        "............",  //
+        "...######...",  //
+        "...##...##..",  //
+        "..##.....#..",  //
+        "..##.....#..",  //
+        "..##.....#..",  //
+        "...##...##..",  //
+        "...######...",  //
+        ".....###....",  //
+        "............",  //
+        "............",  //
+    };
+    Image image = makeImage(12, 12, 3, [](int32_t x, int32_t y, int32_t p) { return p == 0 ? 10 * y + x : 255; });
+    Histogram expected{};
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            if (ring[y][x] == '#') ++expected[static_cast<size_t>(10 * y + x)];
+    Histogram h = untouchedHistogram();
+    ASSERT_EQ(MV_HistogramAnnulus(image.get(), 1, 1, 9, 9, 2, h.data()), MV_OK);
+    EXPECT_EQ(h, expected);
+}
+
+TEST(HistogramAnnulus, MatchesTheRingFormulasOnEveryLayout) {
+    struct Case {
+        const char* what;
+        int32_t width, height, planes;
+        Rect rect;
+        int32_t thickness;
+    };
+    const Case cases[] = {
+        {"whole image, thickness 0: the hole fills the ellipse", 41, 29, 3, {0, 0, 0, 0}, 0},
+        {"thickness of half an even height: no hole", 41, 30, 1, {0, 0, 0, 0}, 15},
+        {"thin ring", 60, 50, 1, {5, 4, 54, 45}, 3},
+        {"hole one row short of the ellipse", 40, 40, 1, {2, 2, 37, 37}, 1},
+        {"against the right edge: column width - 1 counts", 50, 30, 3, {31, 4, 49, 29}, 4},
+        {"starting at row 0", 30, 30, 1, {3, 0, 26, 20}, 5},
+        {"wide and flat", 80, 20, 1, {2, 5, 77, 14}, 2},
+        {"negative thickness", 30, 30, 1, {2, 2, 27, 27}, -4},
+        {"largest thickness", 30, 30, 3, {2, 2, 27, 27}, INT32_MAX},
+        {"large ring (four lanes)", 160, 120, 1, {1, 1, 158, 118}, 20},
+    };
+    uint32_t seed = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onEveryLayout(c.width, c.height, c.planes, seed, [&](const MVImage* content, MVImage* image) {
+            Histogram h = untouchedHistogram();
+            ASSERT_EQ(MV_HistogramAnnulus(image, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom,
+                                          c.thickness, h.data()),
+                      MV_OK);
+            const Rect r = wholeOr(c.rect, image);
+            const auto mask = ringMask(c.width, c.height, r.left, r.top, r.right, r.bottom, c.thickness);
+            EXPECT_EQ(h, referenceHistogram(content, 0, 0, c.width - 1, c.height - 1, [&](int32_t x, int32_t y) {
+                          return mask[static_cast<size_t>(y * c.width + x)];
+                      }));
+        });
+    }
 }
 
 // ---- Statistics ----
@@ -260,6 +330,24 @@ TEST(HistogramInfoROI, StatisticsOfTheRegionOrTheDefaults) {
         }
         Stats s = kUnsetStats;
         EXPECT_EQ(info(image.get(), 0, 0, 0, 0, 5, 95, &s.leftTail, &s.rightTail, nullptr, &s.median, &s.energy),
+                  MV_ERR_PARAMETERS);
+        EXPECT_EQ(s, kUnsetStats);
+    }
+    {
+        SCOPED_TRACE("ring");
+        Stats s = kUnsetStats;
+        EXPECT_EQ(MV_HistogramInfoAnnulus(image.get(), 2, 1, 11, 10, 5, 5, 95, &s.leftTail, &s.rightTail, &s.mean,
+                                          &s.median, &s.energy),
+                  MV_OK);
+        EXPECT_EQ(s, (Stats{200, 200, 200, 200, 40000, kUnset}));
+        s = kUnsetStats;
+        EXPECT_EQ(MV_HistogramInfoAnnulus(image.get(), 2, 1, 11, 12, 0, 5, 95, &s.leftTail, &s.rightTail, &s.mean,
+                                          &s.median, &s.energy),
+                  MV_ERR_PARAMETERS);
+        EXPECT_EQ(s, defaults);
+        s = kUnsetStats;
+        EXPECT_EQ(MV_HistogramInfoAnnulus(image.get(), 0, 0, 0, 0, 0, 5, 95, &s.leftTail, &s.rightTail, &s.mean,
+                                          &s.median, nullptr),
                   MV_ERR_PARAMETERS);
         EXPECT_EQ(s, kUnsetStats);
     }

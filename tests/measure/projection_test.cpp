@@ -75,22 +75,20 @@ TEST(Projection, MatchesTheReferenceOnEveryLayout) {
     };
     uint32_t seed = 5;
     for (const Case& c : cases)
-        for (const pixeltest::Layout& layout : pixeltest::layouts())
-            for (ProjectExport project : {MV_ProjectH, MV_ProjectV})
-                for (bool plot : {false, true}) {
-                    const bool columns = project == MV_ProjectH;
-                    SCOPED_TRACE(std::string(c.what) + ", " + layout.what + (columns ? ", H" : ", V") +
-                                 (plot ? ", plotted" : ""));
-                    Image content = randomImage(c.width, c.height, c.planes, seed++);
-                    pixeltest::LaidOut src = pixeltest::layOut(layout, c.width, c.height, c.planes, content.get());
+        for (ProjectExport project : {MV_ProjectH, MV_ProjectV})
+            for (bool plot : {false, true}) {
+                const bool columns = project == MV_ProjectH;
+                SCOPED_TRACE(std::string(c.what) + (columns ? ", H" : ", V") + (plot ? ", plotted" : ""));
+                onEveryLayout(c.width, c.height, c.planes, seed, [&](const MVImage* content, MVImage* src) {
                     const int32_t length = columns ? c.right - c.left + 1 : c.bottom - c.top + 1;
                     Image dst;
-                    if (plot) dst = randomImage(length, 257, c.planes, seed++);
-                    ASSERT_EQ(project(src.image, dst.out(), c.left, c.top, c.right, c.bottom), MV_OK);
+                    if (plot) dst = randomImage(length, 257, c.planes, seed);
+                    ASSERT_EQ(project(src, dst.out(), c.left, c.top, c.right, c.bottom), MV_OK);
                     ASSERT_EQ(dst->height, plot ? 257 : 1);
                     EXPECT_EQ(mvtest::allPlanes(dst.get()),
-                              expectedProfile(content.get(), c.left, c.top, c.right, c.bottom, columns, plot));
-                }
+                              expectedProfile(content, c.left, c.top, c.right, c.bottom, columns, plot));
+                });
+            }
 }
 
 TEST(Projection, CodesAndDestinationSizes) {
