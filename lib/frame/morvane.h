@@ -428,6 +428,84 @@ MV_API int32_t MV_LoadColourProfile(ColourProfile **profile, const char *fileNam
 /* Writes the profile as a .mvc file. */
 MV_API int32_t MV_SaveColourProfile(ColourProfile *profile, const char *fileName);
 
+/* ---- Blobs ---- */
+/* Records of the blob family, opaque to callers. */
+typedef struct BlobParams BlobParams;
+typedef struct BlobResults BlobResults;
+typedef struct Blob Blob;
+/* Fills the parameter set (creating it when *params is none); LinkRadius 1, spare fields 0. */
+MV_API int32_t MV_SetBlobParams(BlobParams **params, int32_t lowerThreshold,
+                                int32_t upperThreshold, int32_t maxNumberBlobsInspected,
+                                int32_t maxTotalArea, int32_t minArea, int32_t maxArea);
+/* Fills all ten fields of the parameter set (creating it when *params is none). */
+MV_API int32_t MV_SetBlobParamsEx(BlobParams **params, int32_t lowerThreshold,
+                                  int32_t upperThreshold, int32_t maxNumberBlobsInspected,
+                                  int32_t maxTotalArea, int32_t minArea, int32_t maxArea,
+                                  int32_t linkRadius, int32_t reserved1, int32_t reserved2,
+                                  int32_t reserved3);
+/* Frees the parameter set and sets *params to none. */
+MV_API int32_t MV_DeleteBlobParams(BlobParams **params);
+/* Segments plane 0 of a rectangle into blobs of values lower..upper with the default limits. */
+MV_API int32_t MV_BlobUse(MVImage *image, BlobResults **results, int32_t lowerThreshold,
+                          int32_t upperThreshold, int32_t left, int32_t top, int32_t right,
+                          int32_t bottom, int32_t *count);
+/* Segments plane 0 of a rectangle into blobs with the caller's parameter set. */
+MV_API int32_t MV_BlobUseEx(BlobParams *params, MVImage *image, BlobResults **results,
+                            int32_t left, int32_t top, int32_t right, int32_t bottom,
+                            int32_t *count);
+/* As MV_BlobUse with values 128..255. */
+MV_API int32_t MV_BlobUseLightBlobs(MVImage *image, BlobResults **results, int32_t left,
+                                    int32_t top, int32_t right, int32_t bottom, int32_t *count);
+/* As MV_BlobUse with values 0..128. */
+MV_API int32_t MV_BlobUseDarkBlobs(MVImage *image, BlobResults **results, int32_t left,
+                                   int32_t top, int32_t right, int32_t bottom, int32_t *count);
+/* Frees the results with their blobs and sets *results to none; none is no error. */
+MV_API int32_t MV_DeleteBlobResults(BlobResults **results);
+/* The blob at place index (from 1; 1 or less: the first, none for an empty list). */
+MV_API int32_t MV_BlobGet(BlobResults *results, int32_t index, Blob **blob);
+/* The blob after blob in its list, none after the last. */
+MV_API int32_t MV_BlobNext(Blob *blob, Blob **next);
+/* The first blob of largest area, none for an empty list. */
+MV_API int32_t MV_BlobLargest(BlobResults *results, Blob **blob);
+/* Area in pixels; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobArea(Blob *blob);
+/* Leftmost column; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMinX(Blob *blob);
+/* Top row; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMinY(Blob *blob);
+/* Rightmost column; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMaxX(Blob *blob);
+/* Last row; -1 none, -99 not a live blob. */
+MV_API int32_t MV_BlobMaxY(Blob *blob);
+/* Centre of gravity x; -1.0 none, -99.0 not a live blob. */
+MV_API double MV_BlobCentreX(Blob *blob);
+/* Centre of gravity y; -1.0 none, -99.0 not a live blob. */
+MV_API double MV_BlobCentreY(Blob *blob);
+/* Area and centre of gravity. */
+MV_API int32_t MV_BlobBasicInfo(Blob *blob, int32_t *area, double *centreX, double *centreY);
+/* Number of contour points. */
+MV_API int32_t MV_BlobPerimeterLength(Blob *blob, int32_t *length);
+/* Contour point index (from 1) relative to the box's top-left corner; (0, 0) outside 1..length. */
+MV_API int32_t MV_BlobPerimeterPoint(Blob *blob, int32_t index, int32_t *x, int32_t *y);
+/* Area of the blob's holes. */
+MV_API int32_t MV_BlobHoleArea(Blob *blob, int32_t *holeArea);
+/* Length of the longest chord in whole pixels. */
+MV_API int32_t MV_BlobMaxDiameter(Blob *blob, int32_t *diameter);
+/* Direction of the longest chord in degrees. */
+MV_API int32_t MV_BlobAngle(Blob *blob, double *angle);
+/* Roundness in percent (0..100). */
+MV_API int32_t MV_BlobRoundness(Blob *blob, double *roundness);
+/* Highest plane-0 value under the blob's footprint placed with its box corner at (x, y), and where. */
+MV_API int32_t MV_BlobPeak(Blob *blob, MVImage *image, int32_t x, int32_t y, int32_t *peak,
+                           int32_t *peakX, int32_t *peakY);
+/* Paints the footprint with 255 into plane 0 at (x, y); a true fill also fills its holes. */
+MV_API int32_t MV_BlobPaint(Blob *blob, MVImage *image, int32_t x, int32_t y, int32_t fill);
+/* Finds the reference constellation among the found blobs: score %, rotation, x and y shift. */
+MV_API int32_t MV_BlobCompareResults(BlobResults *reference, BlobResults *found,
+                                     int32_t areaTolerance, int32_t distanceTolerance,
+                                     double angleTolerance, int32_t *score, int32_t *rotation,
+                                     int32_t *xShift, int32_t *yShift);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);
