@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds with; only missing ones are fetched.
 # Usage: scripts/install-deps.sh [--bench] [--fuzz]
-#   --bench  also the benchmark peer (OpenCV)
+#   --bench  also the benchmark peers (OpenCV, zxing-cpp)
 #   --fuzz   also clang with libFuzzer's runtime
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          libjpeg62-turbo-dev libpng-dev zlib1g-dev)
+          libjpeg62-turbo-dev libpng-dev zlib1g-dev libzint-dev)
 for arg in "$@"; do
     case "$arg" in
-        --bench) packages+=(libopencv-dev) ;;
+        --bench) packages+=(libopencv-dev libzxing-dev) ;;
         --fuzz)  packages+=(clang libclang-rt-14-dev) ;;
         *) echo "unknown option: $arg" >&2; exit 2 ;;
     esac

@@ -506,6 +506,13 @@ MV_API int32_t MV_BlobCompareResults(BlobResults *reference, BlobResults *found,
                                      double angleTolerance, int32_t *score, int32_t *rotation,
                                      int32_t *xShift, int32_t *yShift);
 
+/* ---- Barcode reader ---- */
+/* Reads a horizontal Code 39, Code 128 or numeric band code in plane 0: found -1 or 0, two texts of up to 100 bytes, their directions and positions, the symbology. */
+MV_API int32_t MV_ReadBarcode(MVImage *source, int32_t *found, char *firstText, char *secondText,
+                              int32_t *firstDirection, int32_t *secondDirection,
+                              int32_t *firstPosition, int32_t *secondPosition,
+                              int32_t *symbology);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);

@@ -1,0 +1,34 @@
+// barcode_fuzz.cpp: the barcode reader over images made from arbitrary bytes:
+// two bytes of width (up to 4200, so that rows can pass 2000 runs), one of
+// height (up to 64), then the pixels row after row, repeated as needed.
+#include "morvane.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    const int32_t width = (data[0] | data[1] << 8) % 4201;
+    const int32_t height = data[2] % 65;
+    const uint8_t* pixels = data + 3;
+    const size_t count = size - 3;
+    // Exactly the pixels and no padding, so that a read past them shows.
+    std::vector<uint8_t> buffer(static_cast<size_t>(width) * height + 1);
+    for (size_t i = 0; i + 1 < buffer.size(); ++i) buffer[i] = pixels[i % count];
+    MVImage* image = nullptr;
+    if (MV_WrapImage(&image, buffer.data(), static_cast<int32_t>(buffer.size() - 1), width, height, 1, 1,
+                     width > 0 ? width : 1, 1) != MV_OK)
+        std::abort();
+    int32_t found = 1, d1 = 0, d2 = 0, p1 = 0, p2 = 0, symbology = 0;
+    char first[100], second[100];
+    if (MV_ReadBarcode(image, &found, first, second, &d1, &d2, &p1, &p2, &symbology) != MV_OK)
+        std::abort();
+    if (!std::memchr(first, 0, sizeof first) || !std::memchr(second, 0, sizeof second)) std::abort();
+    if (found != 0 && found != -1) std::abort();
+    if (found == 0 && (first[0] || second[0] || d1 || d2 || p1 != -1 || p2 != -1 || symbology))
+        std::abort();
+    if (found == -1 && (!first[0] || d1 < 1 || d1 > 3 || p1 < 0 || p1 > width)) std::abort();
+    MV_DeleteImage(&image);
+    return 0;
+}

@@ -1,0 +1,12 @@
+// row_kernels_avx2.cpp: the row-stage kernels compiled for AVX2.
+#include "row_kernels.h"
+#include "row_kernels_impl.h"
+
+namespace mv::barcode {
+
+const RowKernels* avx2RowKernels() {
+    static const RowKernels kernels{windowLevelsRow, rowTransitionsRow};
+    return &kernels;
+}
+
+}  // namespace mv::barcode
