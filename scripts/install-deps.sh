@@ -6,7 +6,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          libjpeg62-turbo-dev libpng-dev zlib1g-dev libzint-dev)
+          libjpeg62-turbo-dev libpng-dev zlib1g-dev libzint-dev
+          libfreetype-dev fonts-dejavu-core)
 for arg in "$@"; do
     case "$arg" in
         --bench) packages+=(libopencv-dev libzxing-dev) ;;
