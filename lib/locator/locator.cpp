@@ -1,6 +1,7 @@
 // locator.cpp: the band locator: a taught edge profile along x found again in
 // new images, and the three-level column patterns that check the band's
 // content near their taught places. One taught locator for the whole library.
+#include "locator/locator.h"
 #include "locator/locator_kernels.h"
 #include "measure/histogram.h"
 
@@ -387,6 +388,14 @@ int32_t useShowGo(const MVImage* image, int32_t minScore, ShowGoResult& out) {
 }
 
 }  // namespace
+
+std::vector<PatternWindow> locatorPatternWindows() {
+    std::vector<PatternWindow> out;
+    for (const LocatorPattern& p : state().patterns)
+        out.push_back({p.patternWidth, p.patternHeight, p.searchLeft, p.searchTop, p.searchRight, p.searchBottom});
+    return out;
+}
+
 }  // namespace mv
 
 using namespace mv;
