@@ -56,9 +56,10 @@ MVImage* page(const Shape& s, int32_t rows) {
     return cache.back().second;
 }
 
+// Seconds per megapixel (shown with a unit prefix: 4.9m is 4.9 ms).
 void perMegapixel(benchmark::State& state, const Shape& s) {
-    state.counters["us_per_MP"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1e6 / (static_cast<double>(s.width) * s.height) * 1e6,
+    state.counters["per_MP"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(s.width) * s.height / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -90,15 +90,20 @@ int32_t trainLocator(const MVImage* image, int32_t left, int32_t top, int32_t ri
 // Squared differences and squared values of the image's edge profile at
 // offset k against the taught one, summed exactly in Acc.
 template <class Acc>
-void scanOffsets(const std::vector<int64_t>& found, const std::vector<int64_t>& taught, int32_t n,
+void scanOffsets(const std::vector<int64_t>& foundEdges, const std::vector<int64_t>& taughtEdges, int32_t n,
                  int32_t offsets, LocatorState& s) {
+    // Both profiles in the accumulator's type.
+    std::vector<Acc> found(foundEdges.size()), taught(taughtEdges.size());
+    std::transform(foundEdges.begin(), foundEdges.end(), found.begin(), [](int64_t v) { return static_cast<Acc>(v); });
+    std::transform(taughtEdges.begin(), taughtEdges.end(), taught.begin(), [](int64_t v) { return static_cast<Acc>(v); });
     for (int32_t k = 0; k < offsets; ++k) {
         Acc sum = 0, total = 0;
-        const int64_t* g = found.data() + k;
+        const Acc* g = found.data() + k;
+        const Acc* e = taught.data();
         for (int32_t j = 2; j <= n - 3; ++j) {
-            const int64_t d = g[j] - taught[static_cast<size_t>(j)];
-            sum += static_cast<Acc>(d) * static_cast<Acc>(d);
-            total += static_cast<Acc>(g[j]) * static_cast<Acc>(g[j]);
+            const Acc d = g[j] - e[j];
+            sum += d * d;
+            total += g[j] * g[j];
         }
         if (total == 0) continue;
         const double similarity = 1.0 / (1.0 + static_cast<double>(sum) / static_cast<double>(total));
@@ -119,10 +124,11 @@ int32_t findProfile(const MVImage* image) {
     // Every edge value is at most 255 per row: 64 bits hold the sums of
     // squares unless the window has very many rows.
     const double maxEdge = 255.0 * (s.bottom - s.top);
-    if (maxEdge * maxEdge * (n - 4) < 9.0e18)
+    const double bound = maxEdge * maxEdge * (n - 4);
+    if (bound < 9.0e18)
         scanOffsets<int64_t>(found, s.edges, n, width - n, s);
     else {
-        __extension__ typedef unsigned __int128 Wide;
+        __extension__ typedef __int128 Wide;
         scanOffsets<Wide>(found, s.edges, n, width - n, s);
     }
     return MV_OK;
@@ -298,7 +304,7 @@ int32_t trainShowGo(const MVImage* image, int32_t left, int32_t top, int32_t rig
 // window leaves the image or has no placement, the pattern has no defined
 // byte, or no placement beats a quarter of the defined bytes).
 bool matchPattern(const MVImage* image, LocatorPattern& p, int32_t left, int32_t top, int32_t right,
-                  int32_t bottom) {
+                  int32_t bottom, int32_t expectedX, int32_t expectedY) {
     p.searchLeft = left;
     p.searchTop = top;
     p.searchRight = right;
@@ -323,19 +329,29 @@ bool matchPattern(const MVImage* image, LocatorPattern& p, int32_t left, int32_t
         after[static_cast<size_t>(y)] = after[static_cast<size_t>(y) + 1] + defined;
     }
     const MatchRow matchRow = locatorKernels().matchRow;
+    // Matches of the placement at (px, py), or -1 once they cannot exceed `bound`.
+    const auto countAt = [&](int32_t px, int32_t py, int64_t bound) {
+        int64_t matches = 0;
+        for (int32_t y = 0; y < p.patternHeight; ++y) {
+            matches += matchRow(p.pattern.data() + static_cast<size_t>(y) * static_cast<size_t>(p.patternWidth),
+                                win.data() + static_cast<size_t>(py + y) * static_cast<size_t>(ww) + px,
+                                p.patternWidth);
+            if (matches + after[static_cast<size_t>(y) + 1] <= bound) return int64_t{-1};
+        }
+        return matches;
+    };
     int64_t best = p.definedCount / 4;
+    // The count at the expected place seeds the pruning: a placement that
+    // cannot reach it is not the first best, and ties still go to the first
+    // placement in scan order, so the result is that of the plain scan.
+    int64_t seed = best;
+    if (expectedX >= 0 && expectedY >= 0 && expectedX + p.patternWidth <= ww && expectedY + p.patternHeight <= wh)
+        seed = std::max(seed, countAt(expectedX, expectedY, -1) - 1);
     bool found = false;
     for (int32_t py = 0; py + p.patternHeight <= wh; ++py) {
         for (int32_t px = 0; px + p.patternWidth <= ww; ++px) {
-            int64_t matches = 0;
-            int32_t y = 0;
-            for (; y < p.patternHeight; ++y) {
-                matches += matchRow(p.pattern.data() + static_cast<size_t>(y) * static_cast<size_t>(p.patternWidth),
-                                    win.data() + static_cast<size_t>(py + y) * static_cast<size_t>(ww) + px,
-                                    p.patternWidth);
-                if (matches + after[static_cast<size_t>(y) + 1] <= best) break;
-            }
-            if (y == p.patternHeight && matches > best) {
+            const int64_t matches = countAt(px, py, std::max(best, seed));
+            if (matches > best) {
                 best = matches;
                 found = true;
                 p.foundX = px;
@@ -368,7 +384,7 @@ int32_t useShowGo(const MVImage* image, int32_t minScore, ShowGoResult& out) {
         const int64_t to = std::min(offset + s.taughtWidth, p.offset + p.patternWidth + margin + offset);
         const bool fits = from >= INT32_MIN && to <= INT32_MAX;
         if (!fits || !matchPattern(image, p, static_cast<int32_t>(from), 0, static_cast<int32_t>(to),
-                                   image->height - 1)) {
+                                   image->height - 1, static_cast<int32_t>(margin), p.trainTop)) {
             score = 0;
             continue;
         }
