@@ -33,22 +33,27 @@ const LocatorKernels& locatorKernels() {
 
 void columnSums(const PlaneView& v, int32_t left, int32_t n, int32_t top, int32_t bottom, int64_t* sums) {
     std::fill(sums, sums + n, int64_t{0});
-    // 16-bit partial sums hold 257 rows of 255; the loop over a packed row
-    // then adds twice as many columns per vector as 32-bit sums would.
-    constexpr int32_t kBlockRows = 257;
+    // 16-bit partial sums hold 256 rows of 255; packed rows are added four
+    // at a time, so each partial sum is loaded and stored once per four rows.
+    constexpr int32_t kBlockRows = 256;
     std::vector<uint16_t> partial(static_cast<size_t>(n));
     uint16_t* acc = partial.data();
     for (int32_t y0 = top; y0 < bottom; y0 += kBlockRows) {
         const int32_t y1 = static_cast<int32_t>(std::min<int64_t>(int64_t{y0} + kBlockRows, bottom));
         std::fill(partial.begin(), partial.end(), uint16_t{0});
-        for (int32_t y = y0; y < y1; ++y) {
-            const uint8_t* row = v.at(left, y);
-            if (v.xStep == 1) {
-                for (int32_t x = 0; x < n; ++x) acc[x] = static_cast<uint16_t>(acc[x] + row[x]);
-            } else {
+        int32_t y = y0;
+        if (v.xStep == 1) {
+            for (; y + 4 <= y1; y += 4) {
+                const uint8_t *r0 = v.at(left, y), *r1 = v.at(left, y + 1), *r2 = v.at(left, y + 2),
+                              *r3 = v.at(left, y + 3);
                 for (int32_t x = 0; x < n; ++x)
-                    acc[x] = static_cast<uint16_t>(acc[x] + row[static_cast<ptrdiff_t>(x) * v.xStep]);
+                    acc[x] = static_cast<uint16_t>(acc[x] + ((r0[x] + r1[x]) + (r2[x] + r3[x])));
             }
+        }
+        for (; y < y1; ++y) {
+            const uint8_t* row = v.at(left, y);
+            for (int32_t x = 0; x < n; ++x)
+                acc[x] = static_cast<uint16_t>(acc[x] + row[static_cast<ptrdiff_t>(x) * v.xStep]);
         }
         for (int32_t x = 0; x < n; ++x) sums[x] += acc[x];
     }

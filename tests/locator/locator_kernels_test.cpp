@@ -30,16 +30,17 @@ TEST(LocatorKernels, EverySetMatchesThePortableRow) {
 
 TEST(LocatorKernels, ColumnSumsOfStridedPlanes) {
     std::mt19937 rng(3);
-    const int32_t width = 37, height = 23, xStep = 3, yStep = width * xStep + 5;
+    // 600 rows cross the 16-bit partial sums' blocks of 256 rows.
+    const int32_t width = 37, height = 600, xStep = 3, yStep = width * xStep + 5;
     std::vector<uint8_t> bytes(static_cast<size_t>(yStep) * height);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
     for (ptrdiff_t step : {ptrdiff_t{1}, ptrdiff_t{xStep}}) {
         const mv::PlaneView v{bytes.data(), step, yStep, width, height};
         std::vector<int64_t> sums(10);
-        mv::columnSums(v, 4, 10, 2, 21, sums.data());
+        mv::columnSums(v, 4, 10, 2, 599, sums.data());
         for (int32_t i = 0; i < 10; ++i) {
             int64_t expected = 0;
-            for (int32_t y = 2; y < 21; ++y) expected += *v.at(4 + i, y);
+            for (int32_t y = 2; y < 599; ++y) expected += *v.at(4 + i, y);
             EXPECT_EQ(sums[static_cast<size_t>(i)], expected) << i;
         }
     }
