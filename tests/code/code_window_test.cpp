@@ -310,3 +310,25 @@ TEST(PointChecker, WithoutAWindowNoPoints) {
     }
     EXPECT_EQ(MV_PointListDeleteResults(nullptr), MV_OK);
 }
+
+TEST(CodeWindows, ColourSourcesJudgePlaneZero) {
+    const std::vector<Rect> blocks = {{30, 14, 37, 37}, {42, 14, 49, 37}, {54, 14, 61, 37}};
+    Grey print = drawPrint(80, 50, blocks);
+    Image mono = toImage(print), colour = toColourImage(print, 0, 128);
+    Image monoWindow, colourWindow;
+    Rect rm{0, 0, 0, 0}, rc{0, 0, 0, 0};
+    ASSERT_EQ(findWindow(mono.get(), monoWindow.out(), rm), MV_OK);
+    ASSERT_EQ(findWindow(colour.get(), colourWindow.out(), rc), MV_OK);
+    EXPECT_EQ(rm, rc);
+    EXPECT_EQ(MV_ImageDepth(colourWindow.get()), 3);
+    EXPECT_EQ(plane(colourWindow.get(), 0), plane(monoWindow.get(), 0));
+    Image dm, dc;
+    RectList *bm = nullptr, *bc = nullptr;
+    int32_t nm = 0, nc = 0;
+    ASSERT_EQ(MV_AutoSegment(mono.get(), dm.out(), 0, 0, 0, 0, &nm, &bm), MV_OK);
+    ASSERT_EQ(MV_AutoSegment(colour.get(), dc.out(), 0, 0, 0, 0, &nc, &bc), MV_OK);
+    EXPECT_EQ(nm, 3);
+    EXPECT_EQ(boxesOf(bc, nc), boxesOf(bm, nm));
+    MV_RectListDeleteResults(&bm);
+    MV_RectListDeleteResults(&bc);
+}
