@@ -9,6 +9,45 @@
 #include <vector>
 
 namespace mv {
+
+Placement bestPlacement(const uint8_t* pattern, int32_t width, int32_t height, int32_t definedCount,
+                        const uint8_t* window, int32_t windowWidth, int32_t windowHeight, int32_t expectedX,
+                        int32_t expectedY) {
+    // Defined bytes still to come after each pattern row.
+    std::vector<int64_t> after(static_cast<size_t>(height) + 1, 0);
+    for (int32_t y = height - 1; y >= 0; --y) {
+        const uint8_t* row = pattern + static_cast<size_t>(y) * static_cast<size_t>(width);
+        int64_t defined = 0;
+        for (int32_t x = 0; x < width; ++x) defined += row[x] != 128;
+        after[static_cast<size_t>(y)] = after[static_cast<size_t>(y) + 1] + defined;
+    }
+    const MatchRow matchRow = locatorKernels().matchRow;
+    // Matches of the placement at (px, py), or -1 once they cannot exceed `bound`.
+    const auto countAt = [&](int32_t px, int32_t py, int64_t bound) {
+        int64_t matches = 0;
+        for (int32_t y = 0; y < height; ++y) {
+            matches += matchRow(pattern + static_cast<size_t>(y) * static_cast<size_t>(width),
+                                window + static_cast<size_t>(py + y) * static_cast<size_t>(windowWidth) + px, width);
+            if (matches + after[static_cast<size_t>(y) + 1] <= bound) return int64_t{-1};
+        }
+        return matches;
+    };
+    Placement best{false, 0, 0, definedCount / 4};
+    // The count at the expected place seeds the pruning: a placement that
+    // cannot reach it is not the first best, and ties still go to the first
+    // placement in scan order, so the result is that of the plain scan.
+    int64_t seed = best.matches;
+    if (expectedX >= 0 && expectedY >= 0 && expectedX + width <= windowWidth && expectedY + height <= windowHeight)
+        seed = std::max(seed, countAt(expectedX, expectedY, -1) - 1);
+    for (int32_t py = 0; py + height <= windowHeight; ++py) {
+        for (int32_t px = 0; px + width <= windowWidth; ++px) {
+            const int64_t matches = countAt(px, py, std::max(best.matches, seed));
+            if (matches > best.matches) best = {true, px, py, matches};
+        }
+    }
+    return best;
+}
+
 namespace {
 
 // One taught column group.
@@ -320,47 +359,12 @@ bool matchPattern(const MVImage* image, LocatorPattern& p, int32_t left, int32_t
     for (int32_t y = 0; y < wh; ++y)
         threeLevelRow(v, left, top + y, ww, win.data() + static_cast<size_t>(y) * static_cast<size_t>(ww));
 
-    // Defined bytes still to come after each pattern row.
-    std::vector<int64_t> after(static_cast<size_t>(p.patternHeight) + 1, 0);
-    for (int32_t y = p.patternHeight - 1; y >= 0; --y) {
-        const uint8_t* row = p.pattern.data() + static_cast<size_t>(y) * static_cast<size_t>(p.patternWidth);
-        int64_t defined = 0;
-        for (int32_t x = 0; x < p.patternWidth; ++x) defined += row[x] != 128;
-        after[static_cast<size_t>(y)] = after[static_cast<size_t>(y) + 1] + defined;
-    }
-    const MatchRow matchRow = locatorKernels().matchRow;
-    // Matches of the placement at (px, py), or -1 once they cannot exceed `bound`.
-    const auto countAt = [&](int32_t px, int32_t py, int64_t bound) {
-        int64_t matches = 0;
-        for (int32_t y = 0; y < p.patternHeight; ++y) {
-            matches += matchRow(p.pattern.data() + static_cast<size_t>(y) * static_cast<size_t>(p.patternWidth),
-                                win.data() + static_cast<size_t>(py + y) * static_cast<size_t>(ww) + px,
-                                p.patternWidth);
-            if (matches + after[static_cast<size_t>(y) + 1] <= bound) return int64_t{-1};
-        }
-        return matches;
-    };
-    int64_t best = p.definedCount / 4;
-    // The count at the expected place seeds the pruning: a placement that
-    // cannot reach it is not the first best, and ties still go to the first
-    // placement in scan order, so the result is that of the plain scan.
-    int64_t seed = best;
-    if (expectedX >= 0 && expectedY >= 0 && expectedX + p.patternWidth <= ww && expectedY + p.patternHeight <= wh)
-        seed = std::max(seed, countAt(expectedX, expectedY, -1) - 1);
-    bool found = false;
-    for (int32_t py = 0; py + p.patternHeight <= wh; ++py) {
-        for (int32_t px = 0; px + p.patternWidth <= ww; ++px) {
-            const int64_t matches = countAt(px, py, std::max(best, seed));
-            if (matches > best) {
-                best = matches;
-                found = true;
-                p.foundX = px;
-                p.foundY = py;
-            }
-        }
-    }
-    if (!found) return false;
-    p.score = static_cast<int32_t>(best * 100 / p.definedCount);
+    const Placement best = bestPlacement(p.pattern.data(), p.patternWidth, p.patternHeight, p.definedCount,
+                                         win.data(), ww, wh, expectedX, expectedY);
+    if (!best.found) return false;
+    p.foundX = best.x;
+    p.foundY = best.y;
+    p.score = static_cast<int32_t>(best.matches * 100 / p.definedCount);
     return true;
 }
 
