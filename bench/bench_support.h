@@ -56,6 +56,22 @@ bool registerCases(std::function<void()> registrar);
 // at the image's line step, bytes in memory order (blue, green, red for the
 // library's colour layout). Requires an interleaved image.
 cv::Mat asMat(const MVImage* image);
+
+// Registers OpenCV's side of `op` with one thread and with its default count:
+// `body(src, dst)` on a view of the shape's source, run once before timing so
+// that the first touch of the result's pages is not timed.
+template <class Body>
+void addOpenCVPair(const std::string& op, const Shape& shape, Body body) {
+    for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
+        add(op, impl, shape, [=](benchmark::State& state) {
+            cv::Mat src = asMat(sourceImage(shape)), dst;
+            body(src, dst);
+            for (auto _ : state) {
+                body(src, dst);
+                benchmark::DoNotOptimize(dst.data);
+            }
+        });
+}
 #endif
 
 }  // namespace mvbench

@@ -43,18 +43,6 @@ void addMorvaneFresh(const std::string& op, const Shape& shape, Call call) {
 }
 
 #ifdef MORVANE_HAVE_OPENCV
-template <class Body>
-void addOpenCV(const std::string& op, const Shape& shape, Body body) {
-    for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
-        mvbench::add(op, impl, shape, [=](benchmark::State& state) {
-            cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape)), dst;
-            for (auto _ : state) {
-                body(src, dst);
-                benchmark::DoNotOptimize(dst.data);
-            }
-        });
-}
-
 // |dx| + |dy| of the 3 x 3 Sobel in 16 bits, each made absolute to bytes.
 void sobelChain(const cv::Mat& src, cv::Mat& dst) {
     static thread_local cv::Mat dx, dy, ax, ay;
@@ -124,23 +112,23 @@ const bool registered = mvbench::registerCases([] {
                 mvbench::addMemcpy(op, shape);
 
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("GaussianFilter", shape,
+        mvbench::addOpenCVPair("GaussianFilter", shape,
                   [](const cv::Mat& s, cv::Mat& d) { cv::GaussianBlur(s, d, cv::Size(5, 5), 0); });
-        addOpenCV("SmoothedImage", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("SmoothedImage", shape, [](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat box;
             cv::boxFilter(s, box, -1, cv::Size(16, 16));
             cv::resize(box, d, cv::Size(), 1.0 / 8, 1.0 / 8, cv::INTER_NEAREST);
         });
-        addOpenCV("LocalContrast", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("LocalContrast", shape, [](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat box, small, large;
             cv::boxFilter(s, box, -1, cv::Size(16, 16));
             cv::resize(box, small, cv::Size(), 1.0 / 8, 1.0 / 8, cv::INTER_NEAREST);
             cv::resize(small, large, s.size(), 0, 0, cv::INTER_LINEAR);
             cv::addWeighted(s, 1.0, large, -1.0, 128.0, d);
         });
-        addOpenCV("SobelFilter", shape, sobelChain);
+        mvbench::addOpenCVPair("SobelFilter", shape, sobelChain);
         const cv::Mat mask = ringMask(shape);
-        addOpenCV("SobelFilterAnnulus", shape, [mask](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("SobelFilterAnnulus", shape, [mask](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat full;
             sobelChain(s, full);
             d.create(s.size(), s.type());
@@ -148,12 +136,12 @@ const bool registered = mvbench::registerCases([] {
             full.copyTo(d, mask);
         });
         if (!mono)
-            addOpenCV("SobelToMono", shape, [](const cv::Mat& s, cv::Mat& d) {
+            mvbench::addOpenCVPair("SobelToMono", shape, [](const cv::Mat& s, cv::Mat& d) {
                 static thread_local cv::Mat full;
                 sobelChain(s, full);
                 channelMaximum(full, d);
             });
-        addOpenCV("SobelAngle", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("SobelAngle", shape, [](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat dx, dy, fx, fy;
             cv::Scharr(s, dx, CV_16S, 1, 0);
             cv::Scharr(s, dy, CV_16S, 0, 1);
@@ -161,27 +149,27 @@ const bool registered = mvbench::registerCases([] {
             dy.convertTo(fy, CV_32F);
             cv::phase(fx, fy, d);
         });
-        addOpenCV("SobelEmboss", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("SobelEmboss", shape, [](const cv::Mat& s, cv::Mat& d) {
             static const cv::Mat kernel = (cv::Mat_<float>(3, 3) << 0.5f, 0.5f, 0, 0.5f, 0, -0.5f, 0, -0.5f, -0.5f);
             cv::filter2D(s, d, -1, kernel, cv::Point(-1, -1), 128);
         });
-        addOpenCV("LaplacianFilter", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("LaplacianFilter", shape, [](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat lap;
             cv::Laplacian(s, lap, CV_16S, 1);
             cv::convertScaleAbs(lap, d);
         });
         if (mono) {
-            addOpenCV("Corner", shape, [](const cv::Mat& s, cv::Mat& d) { cv::cornerHarris(s, d, 8, 3, 0.04); });
-            addOpenCV("SmartBinarise", shape, [](const cv::Mat& s, cv::Mat& d) {
+            mvbench::addOpenCVPair("Corner", shape, [](const cv::Mat& s, cv::Mat& d) { cv::cornerHarris(s, d, 8, 3, 0.04); });
+            mvbench::addOpenCVPair("SmartBinarise", shape, [](const cv::Mat& s, cv::Mat& d) {
                 cv::adaptiveThreshold(s, d, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY, 17, 4);
             });
         }
         for (int r : {1, 5})
-            addOpenCV("TopHatFilter.r" + std::to_string(r), shape, [r](const cv::Mat& s, cv::Mat& d) {
+            mvbench::addOpenCVPair("TopHatFilter.r" + std::to_string(r), shape, [r](const cv::Mat& s, cv::Mat& d) {
                 const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * r + 1, 2 * r + 1));
                 cv::morphologyEx(s, d, cv::MORPH_TOPHAT, kernel);
             });
-        addOpenCV("MedianFilter", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("MedianFilter", shape, [](const cv::Mat& s, cv::Mat& d) {
             static thread_local cv::Mat copy;
             s.copyTo(copy);
             cv::medianBlur(copy, d, 3);

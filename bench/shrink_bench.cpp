@@ -34,20 +34,6 @@ void addMorvane(const std::string& op, const Shape& shape, ShrinkFn fn, int32_t 
 }
 
 #ifdef MORVANE_HAVE_OPENCV
-// OpenCV's side: `body(src, dst)` on a view of the same source.
-template <class Body>
-void addOpenCV(const std::string& op, const Shape& shape, Body body) {
-    for (Impl impl : {Impl::OpenCV1, Impl::OpenCV})
-        mvbench::add(op, impl, shape, [=](benchmark::State& state) {
-            cv::Mat src = mvbench::asMat(mvbench::sourceImage(shape)), dst;
-            body(src, dst);
-            for (auto _ : state) {
-                body(src, dst);
-                benchmark::DoNotOptimize(dst.data);
-            }
-        });
-}
-
 void resizeBy(const cv::Mat& src, cv::Mat& dst, double scale, int interpolation) {
     cv::resize(src, dst, cv::Size(), scale, scale, interpolation);
 }
@@ -75,14 +61,14 @@ const bool registered = mvbench::registerCases([] {
             addMorvane("ShrinkMax" + by, shape, MV_ShrinkMax, factor, false);
             addMorvane("ShrinkMin" + by, shape, MV_ShrinkMin, factor, false);
 #ifdef MORVANE_HAVE_OPENCV
-            addOpenCV("ShrinkImage" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
+            mvbench::addOpenCVPair("ShrinkImage" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
                 resizeBy(s, d, scale, cv::INTER_NEAREST);
             });
-            addOpenCV("ShrinkImageSmoothed" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
+            mvbench::addOpenCVPair("ShrinkImageSmoothed" + by, shape, [=](const cv::Mat& s, cv::Mat& d) {
                 resizeBy(s, d, scale, cv::INTER_AREA);
             });
-            addOpenCV("ShrinkMax" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, true); });
-            addOpenCV("ShrinkMin" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, false); });
+            mvbench::addOpenCVPair("ShrinkMax" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, true); });
+            mvbench::addOpenCVPair("ShrinkMin" + by, shape, [=](const cv::Mat& s, cv::Mat& d) { blockExtreme(s, d, factor, false); });
 #endif
         }
         // Expansions whose destination stays within about 350 MB (4096 x 3072
@@ -93,7 +79,7 @@ const bool registered = mvbench::registerCases([] {
             const std::string op = "ExpandImage.by" + std::to_string(factor);
             addMorvane(op, shape, MV_ExpandImage, factor, true);
 #ifdef MORVANE_HAVE_OPENCV
-            addOpenCV(op, shape, [=](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, factor, cv::INTER_LINEAR); });
+            mvbench::addOpenCVPair(op, shape, [=](const cv::Mat& s, cv::Mat& d) { resizeBy(s, d, factor, cv::INTER_LINEAR); });
 #endif
         }
         mvbench::add("ExpandImageHV.3x2", Impl::Morvane, shape, [=](benchmark::State& state) {
@@ -104,7 +90,7 @@ const bool registered = mvbench::registerCases([] {
             MV_DeleteImage(&dst);
         });
 #ifdef MORVANE_HAVE_OPENCV
-        addOpenCV("ExpandImageHV.3x2", shape, [](const cv::Mat& s, cv::Mat& d) {
+        mvbench::addOpenCVPair("ExpandImageHV.3x2", shape, [](const cv::Mat& s, cv::Mat& d) {
             cv::resize(s, d, cv::Size(), 3.0, 2.0, cv::INTER_LINEAR);
         });
 #endif

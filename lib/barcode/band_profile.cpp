@@ -18,13 +18,19 @@ constexpr int64_t kMinContrastPerRow = 16;
 // A turn of the profile counts only when it moves a sixth of the range.
 constexpr int64_t kTurnFraction = 6;
 
-// The position in [a, b] where the profile crosses `level` going from the
-// extreme at a towards the one at b, in pixel-edge coordinates.
-double crossing(const int64_t* at, int32_t a, int32_t b, double level, bool falling) {
+// The position in [a, b] where the profile crosses the level halfway between
+// its values at a and b, going from the extreme at a towards the one at b,
+// in pixel-edge coordinates. The walk compares twice each value with the sum
+// of the two extremes, in integers.
+double crossing(const int64_t* at, int32_t a, int32_t b) {
+    const int64_t twiceLevel = at[a] + at[b];
     int32_t i = a;
-    while (i + 1 < b && (falling ? static_cast<double>(at[i + 1]) >= level
-                                 : static_cast<double>(at[i + 1]) <= level))
-        ++i;
+    if (at[a] > at[b]) {
+        while (i + 1 < b && 2 * at[i + 1] >= twiceLevel) ++i;
+    } else {
+        while (i + 1 < b && 2 * at[i + 1] <= twiceLevel) ++i;
+    }
+    const double level = 0.5 * static_cast<double>(twiceLevel);
     const double u = static_cast<double>(at[i]), v = static_cast<double>(at[i + 1]);
     const double f = u == v ? 0.5 : (u - level) / (u - v);
     return i + 0.5 + std::clamp(f, 0.0, 1.0);
@@ -75,35 +81,35 @@ void profileElements(const std::vector<int64_t>& profile, int64_t rows,
     if (range < kMinContrastPerRow * rows) return;
     const int64_t turn = range / kTurnFraction;
     // Alternating maxima (spaces) and minima (bars), each one a turn of the
-    // profile by more than `turn` from the one before.
-    struct Extreme {
-        int32_t pos;
-        int64_t value;
-    };
-    std::vector<Extreme> extremes;
+    // profile by more than `turn` from the one before; as each extreme is
+    // settled, the edge between it and the one before it lies where the
+    // profile crosses the level halfway between them.
     bool seekingMax = at[0] * 2 >= range;
     if (!seekingMax) elements.push_back({0.0, 0.0});
-    Extreme cur{0, at[0]};
+    int32_t curPos = 0, lastPos = -1;
+    int64_t cur = at[0];
+    double begin = 0.0;
+    auto settle = [&] {
+        if (lastPos >= 0) {
+            const double edge = crossing(at, lastPos, curPos);
+            elements.push_back({begin, edge - begin});
+            begin = edge;
+        }
+        lastPos = curPos;
+    };
     for (int32_t i = 1; i < w; ++i) {
         const int64_t v = at[i];
-        if (seekingMax ? v > cur.value : v < cur.value) {
-            cur = {i, v};
-        } else if (seekingMax ? v < cur.value - turn : v > cur.value + turn) {
-            extremes.push_back(cur);
+        if (seekingMax ? v > cur : v < cur) {
+            cur = v;
+            curPos = i;
+        } else if (seekingMax ? v < cur - turn : v > cur + turn) {
+            settle();
             seekingMax = !seekingMax;
-            cur = {i, v};
+            cur = v;
+            curPos = i;
         }
     }
-    extremes.push_back(cur);
-    // Edges halfway in level between neighbouring extremes.
-    double begin = 0.0;
-    for (size_t k = 0; k + 1 < extremes.size(); ++k) {
-        const Extreme a = extremes[k], b = extremes[k + 1];
-        const double level = 0.5 * static_cast<double>(a.value + b.value);
-        const double edge = crossing(at, a.pos, b.pos, level, a.value > b.value);
-        elements.push_back({begin, edge - begin});
-        begin = edge;
-    }
+    settle();
     elements.push_back({begin, w - begin});
 }
 

@@ -135,6 +135,9 @@ void decodeCode128Row(const RunScan& scan, bool backward, ReadingState& state) {
     std::vector<int32_t> values;
     std::string text;
     for (int32_t i = 0; i + 2 < scan.count; ++i) {
+        // The flags leave out the last entry that could hold a start; it is
+        // tested in full.
+        if (scan.code128Starts != nullptr && scan.code128Starts[i] == 0 && i + 3 < scan.count) continue;
         const int32_t startWidth = charWidth(scan, i);
         if (startWidth < kMinCharWidth) continue;
         // Every start character begins with modules 2, 1, 1.

@@ -22,6 +22,9 @@ constexpr double kMinNarrow = 0.75;
 constexpr double kMinRatio = 1.8, kMaxRatio = 3.6;
 // A character's width may differ this much from the start character's.
 constexpr double kWidthTolerance = 0.25;
+// Least gap between the settled classes of a character, in parts of the
+// difference of the wide and narrow estimates.
+constexpr double kMinSeparation = 0.2;
 // Gap between characters, at most, in narrow widths.
 constexpr double kMaxGap = 4.0;
 
@@ -54,12 +57,19 @@ char readCharacter(const std::vector<Element>& e, size_t j, Widths& est) {
         for (Class& c : cls)
             if (c == uncertain) c = wide < 3 ? (++wide, Class::Wide) : Class::Narrow;
     int32_t pattern = 0;
-    double narrowSum = 0, wideSum = 0;
+    double narrowSum = 0, wideSum = 0, widestNarrow = 0, narrowestWide = est.wide * 2;
     for (size_t k = 0; k < 9; ++k) {
         const bool isWide = cls[k] == Class::Wide;
+        const double w = e[j + k].width;
         pattern = pattern << 1 | (isWide ? 1 : 0);
-        (isWide ? wideSum : narrowSum) += e[j + k].width;
+        (isWide ? wideSum : narrowSum) += w;
+        if (isWide) narrowestWide = std::min(narrowestWide, w);
+        else widestNarrow = std::max(widestNarrow, w);
     }
+    // The settled classes must stand apart: a character whose narrowest wide
+    // element is hardly wider than its widest narrow one is noise, whatever
+    // pattern the settling gave it.
+    if (narrowestWide - widestNarrow < kMinSeparation * (est.wide - est.narrow)) return 0;
     const char ch = code39Char(pattern);
     if (ch == 0) return 0;
     est.narrow = 0.5 * (est.narrow + narrowSum / 6.0);
@@ -79,6 +89,9 @@ bool readFrom(const std::vector<Element>& e, size_t j, std::string& text) {
     // elements against the six others.
     std::array<double, 9> w;
     for (size_t k = 0; k < 9; ++k) w[k] = e[j + k].width;
+    // The narrow estimate is at least the narrowest element: a quiet zone
+    // shorter than 5 of those fails whatever the estimate.
+    if (e[j - 1].width < kQuietZone * *std::min_element(w.begin(), w.end())) return false;
     std::sort(w.begin(), w.end());
     Widths est{(w[0] + w[1] + w[2] + w[3] + w[4] + w[5]) / 6.0, (w[6] + w[7] + w[8]) / 3.0};
     if (est.narrow < kMinNarrow || est.wide < kMinRatio * est.narrow || est.wide > kMaxRatio * est.narrow)

@@ -51,6 +51,7 @@ bool readCandidate(const RunScan& scan, int32_t k, Candidate& c) {
 void decodeCode39Row(const RunScan& scan, bool backward, ReadingState& state) {
     const int32_t direction = backward ? kCode39Backward : kCode39Forward;
     for (int32_t i = 0; i + 4 < scan.count; ++i) {
+        if (scan.code39Starts != nullptr && scan.code39Starts[i] == 0) continue;
         // Cheap tests first, with the same outcome: the candidate's width from
         // the start columns, and a quiet zone that could exceed twice its
         // widest element, which is at least a ninth of the width.

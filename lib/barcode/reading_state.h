@@ -60,6 +60,11 @@ struct RunScan {
     const int32_t* space;
     const int32_t* start;
     int32_t count;
+    // When not none: 0 at entries that cannot hold a Code 39 start after a
+    // quiet zone, or a Code 128 start character (necessary tests made for all
+    // entries at once); the decoders test the rest in full.
+    const uint8_t* code39Starts = nullptr;
+    const uint8_t* code128Starts = nullptr;
     int32_t barAt(int32_t k) const { return k >= 0 && k < count ? bar[k] : 0; }
     int32_t spaceAt(int32_t k) const { return k >= 0 && k < count ? space[k] : 0; }
 };

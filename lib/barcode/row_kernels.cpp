@@ -7,7 +7,7 @@
 namespace mv::barcode {
 
 const RowKernels& portableRowKernels() {
-    static const RowKernels kernels{windowLevelsRow, rowTransitionsRow};
+    static const RowKernels kernels{windowLevelsRow, rowTransitionsRow, code39StartsRow, code128StartsRow};
     return kernels;
 }
 

@@ -5,7 +5,7 @@
 namespace mv::barcode {
 
 const RowKernels* avx2RowKernels() {
-    static const RowKernels kernels{windowLevelsRow, rowTransitionsRow};
+    static const RowKernels kernels{windowLevelsRow, rowTransitionsRow, code39StartsRow, code128StartsRow};
     return &kernels;
 }
 

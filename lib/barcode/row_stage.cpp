@@ -110,6 +110,15 @@ void buildScan(const RowRuns& runs, int32_t width, bool backward, bool darkBars,
     scan.start.resize(static_cast<size_t>(count));
 }
 
+void flagStarts(ScanTables& scan) {
+    const RowKernels& kernels = rowKernels();
+    const int32_t n = static_cast<int32_t>(scan.bar.size());
+    scan.code39Starts.resize(static_cast<size_t>(n) + 1);
+    scan.code128Starts.resize(static_cast<size_t>(n) + 1);
+    kernels.code39Starts(scan.bar.data(), scan.space.data(), scan.start.data(), n, scan.code39Starts.data());
+    kernels.code128Starts(scan.bar.data(), scan.space.data(), scan.start.data(), n, scan.code128Starts.data());
+}
+
 void runRowStage(const PlaneView& plane, ReadingState& state) {
     const int32_t width = plane.width;
     std::vector<uint8_t> gathered(plane.xStep == 1 ? 0 : static_cast<size_t>(width));
@@ -130,6 +139,10 @@ void runRowStage(const PlaneView& plane, ReadingState& state) {
             if (!darkBars && state.full()) break;
             buildScan(runs, width, false, darkBars, forward);
             buildScan(runs, width, true, darkBars, backward);
+            if (width < kMaxFlaggedWidth) {
+                flagStarts(forward);
+                flagStarts(backward);
+            }
             decodeCode39Row(forward.view(), false, state);
             decodeCode39Row(backward.view(), true, state);
             decodeCode128Row(forward.view(), false, state);

@@ -33,10 +33,15 @@ void findRuns(const uint8_t* row, const uint8_t* table, int32_t width, RowRuns& 
 // chosen polarity, cut at kRunsPerScan entries.
 struct ScanTables {
     std::vector<int32_t> bar, space, start;
+    std::vector<uint8_t> code39Starts, code128Starts;  // empty: not made
     RunScan view() const {
-        return {bar.data(), space.data(), start.data(), static_cast<int32_t>(bar.size())};
+        return {bar.data(), space.data(), start.data(), static_cast<int32_t>(bar.size()),
+                code39Starts.empty() ? nullptr : code39Starts.data(),
+                code128Starts.empty() ? nullptr : code128Starts.data()};
     }
 };
+// Fills the scan's start flags (rows narrower than kMaxFlaggedWidth only).
+void flagStarts(ScanTables& scan);
 // backward: the right-to-left scan, columns counted from 1 at the right edge.
 // darkBars: normal polarity (dark runs are bars), else inverted.
 void buildScan(const RowRuns& runs, int32_t width, bool backward, bool darkBars,

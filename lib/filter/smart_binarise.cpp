@@ -13,6 +13,27 @@ namespace {
 inline int64_t floorHalf(int64_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 inline int64_t floorQuarter(int64_t v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
 
+// Pass 2 on n cells of a line with the tile's threshold t: an empty cell takes
+// t (mid when t is 0 too), a held one the truncated mean with a non-zero t.
+void mergeCells(int32_t* __restrict cell, int64_t n, int32_t t, int32_t mid) {
+    if (t == 0) {
+        for (int64_t i = 0; i < n; ++i) cell[i] = cell[i] == 0 ? mid : cell[i];
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i)
+        cell[i] = cell[i] == 0 ? t : static_cast<int32_t>((int64_t{cell[i]} + t) / 2);
+}
+
+// The output of n packed pixels: 255 or 0 where the cell holds a threshold.
+void thresholdPixels(const uint8_t* __restrict in, const int32_t* __restrict cell, uint8_t* __restrict out,
+                     int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t t = cell[i];
+        const uint8_t v = in[i] >= t ? uint8_t{255} : uint8_t{0};
+        out[i] = t != 0 ? v : out[i];
+    }
+}
+
 // The threshold map over the rectangle (one 32-bit cell a pixel) and the
 // rules that fill it.
 struct ThresholdMap {
@@ -88,25 +109,12 @@ int32_t smartBinarise(const MVImage* src, MVImage* dst, int32_t left, int32_t to
                      });
         map.forTiles(left + sizeX, top + sizeY, sizeX, sizeY, [&](int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
             const int32_t t = map.tileThreshold(s, x0, x1, y0, y1);
-            for (int64_t y = y0; y < y1; ++y) {
-                int32_t* cell = map.row(y);
-                for (int64_t i = x0 - left; i < x1 - left; ++i) {
-                    if (cell[i] == 0)
-                        cell[i] = t != 0 ? t : mid;
-                    else if (t != 0)
-                        cell[i] = static_cast<int32_t>((int64_t{cell[i]} + t) / 2);
-                }
-            }
+            for (int64_t y = y0; y < y1; ++y) mergeCells(map.row(y) + (x0 - left), x1 - x0, t, mid);
         });
         for (int32_t y = top; y < bottom; ++y) {
             const int32_t* cell = map.row(y);
             if (s.xStep == 1 && d.xStep == 1) {
-                const uint8_t* in = s.at(left, y);
-                uint8_t* out = d.at(left, y);
-                for (int32_t i = 0; i < right - left; ++i) {
-                    const int32_t t = cell[i];
-                    out[i] = t == 0 ? out[i] : (in[i] >= t ? uint8_t{255} : uint8_t{0});
-                }
+                thresholdPixels(s.at(left, y), cell, d.at(left, y), right - left);
                 continue;
             }
             for (int32_t x = left; x < right; ++x)

@@ -72,23 +72,24 @@ int32_t topHatFilter(const MVImage* src, MVImage* dst, int32_t left, int32_t top
     // Levels of the centres, line by line: a window's columns lie inside the
     // rectangle, its lines are clipped to the image.
     std::vector<uint8_t> decided(centres * static_cast<size_t>(bottom - top + 1));
-    std::vector<int32_t> columnCount(columns), isObject(columns);
+    std::vector<int32_t> columnCount(columns);
     std::vector<int64_t> prefix(columns + 1);
     std::vector<int32_t> windowCount(centres);
     constexpr int64_t kDirectSide = 16;
     const PlaneView s = planeView(src, 0);
+    // Object pixels as one test for both backgrounds: v < middle on a bright
+    // one, 255 - v < 255 - middle (v > middle) on a dark one.
+    const auto flip = static_cast<uint8_t>(brightBackground ? 0 : 255);
+    const int32_t bound = brightBackground ? middle : 255 - middle;
     auto addLine = [&](int64_t y, int32_t sign) {
         const uint8_t* line = s.at(left, static_cast<int32_t>(y));
+        int32_t* count = columnCount.data();
         if (s.xStep == 1) {
-            for (size_t i = 0; i < columns; ++i)
-                isObject[i] = brightBackground ? line[i] < middle : line[i] > middle;
-        } else {
-            for (size_t i = 0; i < columns; ++i) {
-                const int v = line[static_cast<ptrdiff_t>(i) * s.xStep];
-                isObject[i] = brightBackground ? v < middle : v > middle;
-            }
+            for (size_t i = 0; i < columns; ++i) count[i] += (line[i] ^ flip) < bound ? sign : 0;
+            return;
         }
-        for (size_t i = 0; i < columns; ++i) columnCount[i] += sign * isObject[i];
+        for (size_t i = 0; i < columns; ++i)
+            count[i] += (line[static_cast<ptrdiff_t>(i) * s.xStep] ^ flip) < bound ? sign : 0;
     };
     // Lines counted: windowTop <= y < windowEnd; both ends only move down.
     int64_t windowTop = std::max<int64_t>(0, int64_t{top} - windowRadius), windowEnd = windowTop;
@@ -99,7 +100,7 @@ int32_t topHatFilter(const MVImage* src, MVImage* dst, int32_t left, int32_t top
         for (; windowEnd < to; ++windowEnd) addLine(windowEnd, 1);
         const int64_t limit = 8 * (side * (to - from)) / 10;
         uint8_t* out = decided.data() + static_cast<size_t>(y - top) * centres;
-        const auto flip = static_cast<uint8_t>(object ^ background);
+        const auto levelFlip = static_cast<uint8_t>(object ^ background);
         if (side <= kDirectSide && limit < INT32_MAX) {
             // Narrow windows: each count summed directly, in vectors.
             std::fill(windowCount.begin(), windowCount.end(), 0);
@@ -109,13 +110,13 @@ int32_t topHatFilter(const MVImage* src, MVImage* dst, int32_t left, int32_t top
             }
             const auto lim = static_cast<int32_t>(limit);
             for (size_t c = 0; c < centres; ++c)
-                out[c] = static_cast<uint8_t>(background ^ (flip & -static_cast<uint8_t>(windowCount[c] > lim)));
+                out[c] = static_cast<uint8_t>(background ^ (levelFlip & -static_cast<uint8_t>(windowCount[c] > lim)));
             continue;
         }
         for (size_t i = 0; i < columns; ++i) prefix[i + 1] = prefix[i] + columnCount[i];
         const int64_t* upper = prefix.data() + side;
         for (size_t c = 0; c < centres; ++c)
-            out[c] = static_cast<uint8_t>(background ^ (flip & -static_cast<uint8_t>(upper[c] - prefix[c] > limit)));
+            out[c] = static_cast<uint8_t>(background ^ (levelFlip & -static_cast<uint8_t>(upper[c] - prefix[c] > limit)));
     }
 
     // Every pixel within paintRadius of a centre takes its last centre's

@@ -428,6 +428,50 @@ MV_API int32_t MV_LoadColourProfile(ColourProfile **profile, const char *fileNam
 /* Writes the profile as a .mvc file. */
 MV_API int32_t MV_SaveColourProfile(ColourProfile *profile, const char *fileName);
 
+/* ---- Display output ---- */
+/* Drawing stretches a source rectangle to the destination (x, y, width, height): raster
+ * pixel (x + i, y + j) shows source pixel (left + i * srcWidth / width, top + j * srcHeight
+ * / height), divisions truncated, lines counted from the image's top line whatever the
+ * sign of yInc. Mono v is drawn as (v, v, v), colour plane 0 as red, the fourth byte 255.
+ * Only pixels inside the raster are written; a destination width or height <= 0 draws
+ * nothing and gives MV_OK. "Width or height 0" refers to the image. Images of other than
+ * 1 or 3 planes give MV_ERR_DIMENSIONS in every export. No palette is realised. */
+#define MV_RASTER_BGRX 0 /* pixel bytes in memory: blue, green, red, 255 */
+#define MV_RASTER_RGBX 1 /* red, green, blue, 255 */
+/* A caller's raster, read per call and never kept. Width or height 0 is valid; pixels
+ * none (with width and height > 0), a negative size, a stride below 4 * width or an
+ * unknown order give MV_ERR_PARAMETERS. */
+typedef struct MVRaster {
+    uint8_t *pixels; /* first byte of the top line */
+    int32_t width, height;
+    int32_t stride;  /* bytes from a line to the next, >= 4 * width */
+    int32_t order;
+} MVRaster;
+/* A reference-counted picture: BGRX, top line first, stride 4 * width; its pixels are
+ * read-only and stay valid while a reference is held. */
+typedef struct MVPicture MVPicture;
+/* Clipboard sink: gets the picture borrowed for the call (it retains it to keep it); 0: taken. */
+typedef int32_t (*MVClipboardSink)(void *context, void *window, MVPicture *picture);
+/* Draws the whole image stretched into the raster (none image: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ImageTohDC(MVImage *image, MVRaster *dc, int32_t x, int32_t y, int32_t width,
+                             int32_t height);
+/* Draws the inclusive rectangle (inside the image; 0, 0, 0, 0 is pixel (0, 0)) stretched. */
+MV_API int32_t MV_ImageAreaTohDC(MVImage *image, MVRaster *dc, int32_t left, int32_t top,
+                                 int32_t right, int32_t bottom, int32_t x, int32_t y,
+                                 int32_t width, int32_t height);
+/* Stores a new picture in *picture (overwritten unread); width or height 0 gives an empty one. */
+MV_API int32_t MV_ImageToPicture(MVImage *image, MVPicture **picture);
+/* Hands a picture and the window to the sink; MV_ERR_OTHER without a sink or when it refuses. */
+MV_API int32_t MV_ImageToClipboard(MVImage *image, void *window);
+/* Installs the clipboard sink with its context (none removes it); MV_OK. */
+MV_API int32_t MV_SetClipboardSink(MVClipboardSink sink, void *context);
+/* Describes the picture's pixels in *raster. */
+MV_API int32_t MV_GetPictureRaster(MVPicture *picture, MVRaster *raster);
+/* Adds a reference to the picture. */
+MV_API int32_t MV_RetainPicture(MVPicture *picture);
+/* Drops the variable's reference and sets it to none (none: MV_OK; stale: MV_ERR_INTERNAL). */
+MV_API int32_t MV_ReleasePicture(MVPicture **picture);
+
 /* ---- Blobs ---- */
 /* Records of the blob family, opaque to callers. */
 typedef struct BlobParams BlobParams;

@@ -1,6 +1,6 @@
-// histogram.cpp: grey-level histograms of plane 0 over rectangles and
-// inscribed ellipses, their statistics (tails, mean, median, energy), and the
-// combined rectangle operation that other families threshold with.
+// histogram.cpp: grey-level histograms of plane 0 over rectangles, inscribed
+// ellipses and elliptical rings, their statistics (tails, mean, median,
+// energy), and the combined rectangle operation other families threshold with.
 #include "histogram.h"
 
 #include "geometry/ellipse_walk.h"
@@ -122,6 +122,17 @@ int32_t regionStatistics(int32_t leftTailPercentage, int32_t rightTailPercentage
     return rc;
 }
 
+using RectRegionHistogram = int32_t (*)(const MVImage*, int32_t, int32_t, int32_t, int32_t, int32_t*);
+
+// Statistics of the region that `histogram` counts in a rectangle.
+int32_t rectRegionStatistics(RectRegionHistogram histogram, const MVImage* src, int32_t left,
+                             int32_t top, int32_t right, int32_t bottom, int32_t leftTailPercentage,
+                             int32_t rightTailPercentage, const StatsOutputs& out) {
+    return regionStatistics(leftTailPercentage, rightTailPercentage, out, [&](int32_t* hist) {
+        return histogram(src, left, top, right, bottom, hist);
+    });
+}
+
 int32_t histogramInfo(const int32_t* hist, int32_t leftTailPercentage, int32_t rightTailPercentage,
                       const StatsOutputs& out, int32_t* numberOfPixels) {
     if (hist == nullptr || !out.complete() || numberOfPixels == nullptr) return MV_ERR_PARAMETERS;
@@ -229,10 +240,8 @@ MV_API int32_t MV_HistogramInfoROI(MVImage* src, int32_t left, int32_t top, int3
                                    int32_t* rightTail, int32_t* mean, int32_t* median,
                                    int32_t* energy) {
     return guarded([&] {
-        return regionStatistics(leftTailPercentage, rightTailPercentage,
-                                {leftTail, rightTail, mean, median, energy}, [&](int32_t* hist) {
-                                    return rectHistogram(src, left, top, right, bottom, hist);
-                                });
+        return rectRegionStatistics(rectHistogram, src, left, top, right, bottom, leftTailPercentage,
+                                    rightTailPercentage, {leftTail, rightTail, mean, median, energy});
     });
 }
 
@@ -242,10 +251,8 @@ MV_API int32_t MV_HistogramInfoEllipse(MVImage* src, int32_t left, int32_t top, 
                                        int32_t* rightTail, int32_t* mean, int32_t* median,
                                        int32_t* energy) {
     return guarded([&] {
-        return regionStatistics(leftTailPercentage, rightTailPercentage,
-                                {leftTail, rightTail, mean, median, energy}, [&](int32_t* hist) {
-                                    return ellipseHistogram(src, left, top, right, bottom, hist);
-                                });
+        return rectRegionStatistics(ellipseHistogram, src, left, top, right, bottom, leftTailPercentage,
+                                    rightTailPercentage, {leftTail, rightTail, mean, median, energy});
     });
 }
 

@@ -79,4 +79,32 @@ TEST(BarcodeBands, ProfilesFromRowSnapshotsEqualDirectSums) {
     EXPECT_EQ(fromSnapshots, direct);
 }
 
+// Elements of a zint symbol at `narrow` pixels a module between quiet zones
+// of 15 pixels.
+std::vector<Element> symbolElements(const mvtest::Modules& modules, double narrow) {
+    std::vector<Element> e{{0.0, 15.0}};
+    for (size_t x = 0; x < modules.size();) {
+        size_t run = 1;
+        while (x + run < modules.size() && modules[x + run] == modules[x]) ++run;
+        e.push_back({e.back().start + e.back().width, narrow * static_cast<double>(run)});
+        x += run;
+    }
+    e.push_back({e.back().start + e.back().width, 15.0});
+    return e;
+}
+
+TEST(BarcodeBands, Code39ProfileCharactersNeedClassesThatStandApart) {
+    std::vector<Element> e = symbolElements(mvtest::zintModules(mvtest::Symbol::Code39, "CODE-39"), 1.5);
+    std::string text;
+    int32_t position = -1;
+    ASSERT_TRUE(readCode39Profile(e, text, position));
+    EXPECT_EQ(text, "CODE-39");
+    EXPECT_EQ(position, 15);
+    // The C (wide, narrow, wide, narrow, narrow, wide, narrow, narrow, narrow)
+    // as a noisy band measured it: settled, it would be a W.
+    const double measured[9] = {2.31, 2.25, 2.49, 1.39, 2.01, 2.20, 1.78, 1.83, 1.86};
+    for (size_t k = 0; k < 9; ++k) e[11 + k].width = measured[k];
+    EXPECT_FALSE(readCode39Profile(e, text, position)) << text;
+}
+
 }  // namespace

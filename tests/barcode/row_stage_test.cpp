@@ -2,6 +2,7 @@
 // the Code 128 decoder on run tables with impossible module counts.
 #include "barcode/row_kernels.h"
 #include "barcode/row_stage.h"
+#include "support/symbols.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,22 @@ TEST(BarcodeRowStage, InstructionSetKernelsEqualThePortableOnes) {
             avx2->windowLevels(row.data(), width, lo2.data(), hi2.data());
             EXPECT_EQ(lo1, lo2) << width;
             EXPECT_EQ(hi1, hi2) << width;
+            // Scan entries of random runs, as start flags see them.
+            std::vector<int32_t> bar(static_cast<size_t>(width)), space(bar.size()), start(bar.size());
+            int32_t column = 0;
+            for (size_t k = 0; k < bar.size(); ++k) {
+                bar[k] = static_cast<int32_t>(rng() % static_cast<uint32_t>(spread / 2 + 2));
+                space[k] = static_cast<int32_t>(rng() % static_cast<uint32_t>(spread / 2 + 2)) + 1;
+                start[k] = column;
+                column += bar[k] + space[k];
+            }
+            std::vector<uint8_t> f1(bar.size() + 1), f2(f1.size());
+            portable.code39Starts(bar.data(), space.data(), start.data(), width, f1.data());
+            avx2->code39Starts(bar.data(), space.data(), start.data(), width, f2.data());
+            EXPECT_EQ(f1, f2) << width;
+            portable.code128Starts(bar.data(), space.data(), start.data(), width, f1.data());
+            avx2->code128Starts(bar.data(), space.data(), start.data(), width, f2.data());
+            EXPECT_EQ(f1, f2) << width;
             std::vector<int32_t> at1(static_cast<size_t>(width)), at2(at1.size());
             const int32_t n1 = portable.rowTransitions(row.data(), table.data(), width, at1.data());
             const int32_t n2 = avx2->rowTransitions(row.data(), table.data(), width, at2.data());
@@ -127,6 +144,49 @@ TEST(BarcodeRowStage, InstructionSetKernelsEqualThePortableOnes) {
             EXPECT_EQ(at1, at2) << width;
         }
     }
+}
+
+// The start flags only skip entries that the decoders would refuse: rows of
+// symbols with noise read the same with and without them.
+TEST(BarcodeRowStage, StartFlagsChangeNoReading) {
+    std::mt19937 rng(23);
+    int readings = 0;
+    for (const char* data : {"ABC-12", "Flags 128"}) {
+        for (mvtest::Symbol symbol : {mvtest::Symbol::Code39, mvtest::Symbol::Code128}) {
+            mvtest::Drawing d;
+            d.moduleWidth = 3;
+            d.barHeight = 1;
+            d.margin = 0;
+            const mvtest::Modules modules = mvtest::zintModules(symbol, data);
+            if (modules.empty()) continue;
+            for (int trial = 0; trial < 20; ++trial) {
+                mvtest::Grey row = mvtest::drawSymbol(modules, d);
+                mvtest::addNoise(row, trial * 3.0, static_cast<uint32_t>(rng()));
+                std::vector<uint8_t> table(static_cast<size_t>(row.width) + 5);
+                int32_t t = kInitialThreshold;
+                thresholdRow(row.pixels.data(), row.width, t, table.data());
+                RowRuns runs;
+                findRuns(row.pixels.data(), table.data(), row.width, runs);
+                for (bool backward : {false, true}) {
+                    for (bool darkBars : {true, false}) {
+                        ScanTables scan;
+                        buildScan(runs, row.width, backward, darkBars, scan);
+                        ReadingState plain, flagged;
+                        decodeCode39Row(scan.view(), backward, plain);
+                        decodeCode128Row(scan.view(), backward, plain);
+                        flagStarts(scan);
+                        decodeCode39Row(scan.view(), backward, flagged);
+                        decodeCode128Row(scan.view(), backward, flagged);
+                        EXPECT_EQ(plain.first.text, flagged.first.text);
+                        EXPECT_EQ(plain.first.position, flagged.first.position);
+                        EXPECT_EQ(plain.symbology, flagged.symbology);
+                        readings += plain.anything();
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(readings, 0);
 }
 
 }  // namespace

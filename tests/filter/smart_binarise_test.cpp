@@ -130,6 +130,12 @@ TEST(SmartBinarise, UniformImageGetsMidWherePassTwoReaches) {
     ASSERT_EQ(MV_SmartBinarise(flat.get(), &d, 0, 0, 0, 0, 8, 8, 16, 50, 150), MV_OK);
     EXPECT_EQ(Planes(dest.get()).at(10, 10), 255) << "mid 100";
 
+    // MinContrast -9 is floored to -3 (not cut to -2): a flat tile of quarter
+    // value 2 has hi - lo = 0 - 2 > -3, hence the threshold 2 x (2 + 0) = 4.
+    Image nine = mvtest::makeImage(16, 16, 1, [](int32_t, int32_t, int32_t) { return 9; }), floored;
+    ASSERT_EQ(MV_SmartBinarise(nine.get(), floored.out(), 0, 0, 0, 0, 4, 4, -9, 0, 255), MV_OK);
+    EXPECT_EQ(Planes(floored.get()).at(5, 5), 255) << "threshold 4, not mid 127";
+
     // A tile with 40 and 200 and no contrast limit: 2 x (10 + 50) = 120.
     Image two = mvtest::makeImage(6, 6, 1, [](int32_t x, int32_t, int32_t) { return x % 2 ? 200 : 40; });
     Image out;

@@ -168,4 +168,20 @@ TEST(Projection, SumsOfLongColumnsAndRowsDoNotWrap) {
     }
 }
 
+TEST(Projection, RoutinesServeWorkingImages) {
+    // Code segmentation projects unregistered window images by columns.
+    mv::WorkingImage window;
+    ASSERT_EQ(window.allocate(5, 3, 1), MV_OK);
+    const uint8_t rows[3][5] = {{0, 10, 20, 30, 255}, {3, 10, 21, 30, 255}, {5, 10, 22, 33, 254}};
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x) window->data[y * window->yInc + x] = rows[y][x];
+    uint8_t columns[4] = {};
+    mv::projectColumns(window.get(), 1, 0, 4, 2, columns);
+    EXPECT_EQ(std::vector<uint8_t>(columns, columns + 4), (std::vector<uint8_t>{10, 21, 31, 254}));
+    uint8_t lines[2] = {};
+    mv::projectRows(window.get(), 0, 1, 4, 2, lines);
+    EXPECT_EQ(std::vector<uint8_t>(lines, lines + 2), (std::vector<uint8_t>{(3 + 10 + 21 + 30 + 255) / 5,
+                                                                            (5 + 10 + 22 + 33 + 254) / 5}));
+}
+
 }  // namespace
