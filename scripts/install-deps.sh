@@ -6,8 +6,10 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkgconf libgtest-dev libgmock-dev libbenchmark-dev
-          libjpeg62-turbo-dev libpng-dev zlib1g-dev libzint-dev
-          libfreetype-dev fonts-dejavu-core)
+          libjpeg62-turbo-dev libpng-dev zlib1g-dev libpugixml-dev qt6-base-dev)
+# Tests only (never linked by the library): barcode symbols are encoded by
+# libzint, glyphs rendered with FreeType from the DejaVu fonts.
+packages+=(libzint-dev libfreetype-dev fonts-dejavu-core)
 for arg in "$@"; do
     case "$arg" in
         --bench) packages+=(libopencv-dev libzxing-dev) ;;

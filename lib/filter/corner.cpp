@@ -10,25 +10,39 @@
 namespace mv {
 namespace {
 
-// The score B of one cell's direction histogram (bin = angle code / 4; bin 0
-// holds no edge and is ignored).
-int64_t cellScore(int32_t* bins) {
-    for (int i = 1; i < 64; ++i)
-        if (bins[i] > 0) --bins[i];
-    int dominant = 1;
-    for (int i = 2; i < 64; ++i)
-        if (bins[i] > bins[dominant]) dominant = i;
-    for (int i = 1; i < 64; ++i)
-        if (bins[i] > 0) --bins[i];
-    int64_t best = 0;
-    for (int i = 1; i < 64; ++i) {
-        if (bins[i] == 0) continue;
-        int d = std::abs(i - dominant);
-        if (d >= 32) d = 64 - d;
-        if (d > 15) d = 32 - d;  // the opposite direction counts as the same
-        const int weight = d <= 3 ? 0 : d <= 7 ? d - 4 : 4;
-        best = std::max(best, int64_t{bins[i]} * weight);
+// The weight of a bin delta = i - dominant + 63 bins away from the dominant
+// one: directions closer than four bins to it, or to its opposite, count 0.
+constexpr int32_t deltaWeight(int32_t delta) {
+    int32_t d = delta - 63;
+    d = d < 0 ? -d : d;
+    if (d >= 32) d = 64 - d;
+    if (d > 15) d = 32 - d;  // the opposite direction counts as the same
+    return d <= 3 ? 0 : d <= 7 ? d - 4 : 4;
+}
+
+struct DeltaWeights {
+    int32_t w[127];
+    constexpr DeltaWeights() : w() {
+        for (int32_t i = 0; i < 127; ++i) w[i] = deltaWeight(i);
     }
+};
+constexpr DeltaWeights kDeltaWeights;
+
+// The score B of one cell's direction histogram (bin = angle code / 4; bin 0
+// holds no edge and is ignored): every bin lowered by one, the first largest
+// the dominant direction, every bin lowered again, then the largest count
+// times its weight.
+int64_t cellScore(int32_t* bins) {
+    int32_t largest = 0;
+    for (int i = 1; i < 64; ++i) {
+        bins[i] = std::max(bins[i] - 1, 0);
+        largest = std::max(largest, bins[i]);
+    }
+    int dominant = 1;
+    while (bins[dominant] != largest) ++dominant;
+    const int32_t* weight = kDeltaWeights.w + 63 - dominant;
+    int64_t best = 0;
+    for (int i = 1; i < 64; ++i) best = std::max(best, int64_t{std::max(bins[i] - 1, 0)} * weight[i]);
     return best;
 }
 

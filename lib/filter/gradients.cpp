@@ -2,7 +2,9 @@
 // over the planes, the angle code, the emboss, the ring and the Laplacian.
 #include "filter/gradients.h"
 
+#include "filter/angle_kernels.h"
 #include "filter/neighbourhood.h"
+#include "frame/cpu.h"
 #include "filter/sobel.h"
 #include "filter/sobel_kernel.h"
 #include "geometry/affine.h"
@@ -10,12 +12,27 @@
 #include "pixel/point_maps.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace mv {
 namespace {
 
 // ---- Kernels: n pixels, centre bytes m[0], m[s], ..., lines a and b around ----
+
+// The 3-10-3 gradients of n pixels. Kept out of line: inlined into its
+// callers, the vectoriser no longer sees that ax and ay alias no line.
+[[gnu::noinline]] void gradientPairs(const uint8_t* __restrict pa, const uint8_t* __restrict pm,
+                                     const uint8_t* __restrict pb, ptrdiff_t s, int32_t n, int16_t* __restrict ax,
+                                     int16_t* __restrict ay) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int tl = pa[i - s], t = pa[i], tr = pa[i + s];
+        const int l = pm[i - s], r = pm[i + s];
+        const int bl = pb[i - s], bo = pb[i], br = pb[i + s];
+        ax[i] = static_cast<int16_t>(3 * (tl + bl) + 10 * l - 3 * (tr + br) - 10 * r);
+        ay[i] = static_cast<int16_t>(3 * (tl + tr) + 10 * t - 3 * (bl + br) - 10 * bo);
+    }
+}
 
 void angleLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const uint8_t* __restrict b,
                ptrdiff_t s, int32_t n, int64_t limit, uint8_t* __restrict out) {
@@ -25,14 +42,7 @@ void angleLoop(const uint8_t* __restrict a, const uint8_t* __restrict m, const u
     int16_t ax[kBlock], ay[kBlock];
     for (int32_t base = 0; base < n; base += kBlock) {
         const int32_t count = std::min(kBlock, n - base);
-        const uint8_t *pa = a + base, *pm = m + base, *pb = b + base;
-        for (int32_t i = 0; i < count; ++i) {
-            const int tl = pa[i - s], t = pa[i], tr = pa[i + s];
-            const int l = pm[i - s], r = pm[i + s];
-            const int bl = pb[i - s], bo = pb[i], br = pb[i + s];
-            ax[i] = static_cast<int16_t>(3 * (tl + bl) + 10 * l - 3 * (tr + br) - 10 * r);
-            ay[i] = static_cast<int16_t>(3 * (tl + tr) + 10 * t - 3 * (bl + br) - 10 * bo);
-        }
+        gradientPairs(a + base, m + base, b + base, s, count, ax, ay);
         angleCodes(ax, ay, count, out + base);
         for (int32_t i = 0; i < count; ++i)
             out[base + i] = std::abs(ax[i]) + std::abs(ay[i]) > lim ? out[base + i] : uint8_t{0};
@@ -109,53 +119,43 @@ int32_t rectFilter(const MVImage* src, MVImage** dest, bool mono, int32_t left, 
 }  // namespace
 
 namespace {
-
-// GCC keeps float selections and conversions out of vectors while it must
-// assume that they trap; these never do (finite values, no division by 0).
-#if defined(__GNUC__) && !defined(__clang__)
-#define MV_FLOAT_VECTORS __attribute__((optimize("no-trapping-math")))
-#else
-#define MV_FLOAT_VECTORS
-#endif
-
-// Codes from a polynomial arctangent, and unsure[i] = 1 where the value lies
-// within the margin of a code boundary.
-MV_FLOAT_VECTORS void approximateAngleCodes(const int16_t* __restrict px, const int16_t* __restrict py,
-                                            int32_t n, uint8_t* __restrict out, uint8_t* __restrict unsure) {
-    // Odd polynomial for atan on [0, 1], error below 1e-5 rad.
-    constexpr float a1 = 0.9998660f, a3 = -0.3302995f, a5 = 0.1801410f, a7 = -0.0851330f, a9 = 0.0208351f;
-    constexpr float halfPi = 1.5707963705f, pi = 3.1415927410f;
-    constexpr auto factor = static_cast<float>(kAngleCodeFactor);
-    // The code's error stays below 40.5 * 1e-5 plus float rounding: 2e-3 is safe.
-    constexpr float margin = 2e-3f;
-    for (int32_t i = 0; i < n; ++i) {
-        const int x = std::abs(px[i]), y = std::abs(py[i]);
-        const auto lo = static_cast<float>(std::min(x, y));
-        const auto hi = static_cast<float>(std::max(std::max(x, y), 1));
-        const float r = lo / hi, r2 = r * r;
-        const float phi = r * (a1 + r2 * (a3 + r2 * (a5 + r2 * (a7 + r2 * a9))));
-        // Selections as arithmetic, so that the loop runs in vectors.
-        const auto steep = static_cast<float>(x > y), down = static_cast<float>(py[i] < 0);
-        const float fromAy = phi + steep * (halfPi - 2 * phi);  // angle from the +Ay axis
-        const float theta = fromAy + down * (pi - 2 * fromAy);
-        const float sign = 1.0f - 2.0f * static_cast<float>(px[i] < 0);
-        const float t = 128.0f + sign * theta * factor;
-        const auto below = static_cast<int32_t>(t - margin), above = static_cast<int32_t>(t + margin);
-        out[i] = static_cast<uint8_t>(below);
-        unsure[i] = static_cast<uint8_t>(above - below);
-    }
+void approximateRow(const int16_t* ax, const int16_t* ay, int32_t n, uint8_t* out, uint8_t* unsure) {
+    approximateAngleCodes(ax, ay, n, out, unsure);
 }
-
 }  // namespace
 
+const AngleKernels& portableAngleKernels() {
+    static const AngleKernels kernels{approximateRow};
+    return kernels;
+}
+
+const AngleKernels& angleKernels() {
+    // The CPU is asked first: no code built for AVX2 runs without it.
+    static const AngleKernels* chosen = [] {
+        const AngleKernels* avx2 = cpuHasAvx2() ? avx2AngleKernels() : nullptr;
+        return avx2 != nullptr ? avx2 : &portableAngleKernels();
+    }();
+    return *chosen;
+}
+
 void angleCodes(const int16_t* ax, const int16_t* ay, int32_t n, uint8_t* out) {
+    angleCodes(ax, ay, n, out, angleKernels());
+}
+
+void angleCodes(const int16_t* ax, const int16_t* ay, int32_t n, uint8_t* out, const AngleKernels& kernels) {
     constexpr int32_t kBlock = 512;
     uint8_t unsure[kBlock];
     for (int32_t base = 0; base < n; base += kBlock) {
         const int32_t count = std::min(kBlock, n - base);
-        approximateAngleCodes(ax + base, ay + base, count, out + base, unsure);
-        for (int32_t i = 0; i < count; ++i)
-            if (unsure[i]) out[base + i] = angleCode(ax[base + i], ay[base + i]);
+        kernels.approximate(ax + base, ay + base, count, out + base, unsure);
+        // Unsure pairs are rare: eight flags are tested at once.
+        for (int32_t i = 0; i < count; i += 8) {
+            uint64_t flags = 0;
+            std::memcpy(&flags, unsure + i, static_cast<size_t>(std::min(8, count - i)));
+            if (flags == 0) continue;
+            for (int32_t k = i; k < std::min(i + 8, count); ++k)
+                if (unsure[k]) out[base + k] = angleCode(ax[base + k], ay[base + k]);
+        }
     }
 }
 

@@ -1,7 +1,9 @@
 // image_copy.cpp: the general image copy with mirroring and transposition, and
 // the rectangle copy.
 #include "conversions.h"
+#include "frame/cpu.h"
 #include "frame/rows.h"
+#include "pixel/copy_kernels.h"
 #include "geometry/affine.h"
 
 #include <algorithm>
@@ -57,6 +59,8 @@ void reverseBytesRow(const uint8_t* s, uint8_t* __restrict d, int32_t n) {
 #endif
     for (; i < n; ++i) d[i] = s[-i];
 }
+
+void swapPlanes3Row(const uint8_t* s, uint8_t* d, int32_t n) { swapPlanes3Loop(s, d, 0, n); }
 
 using PixelsRowFn = void (*)(const uint8_t*, ptrdiff_t, uint8_t*, int32_t);
 
@@ -209,6 +213,21 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
             }
         return;
     }
+    if (!transpose && planes == 3 && isInterleaved(src) && isInterleaved(dst) && src->planeInc == -dst->planeInc &&
+        int64_t{dw} * 3 <= INT32_MAX) {
+        // Three planes in the opposite byte order: a plain copy swaps the
+        // bytes of each pixel; a mirrored one reverses the whole line.
+        const uint8_t* origin = pixelStart(src, walk.x0, walk.y0);
+        const SwapPlanes3Row swap = copyKernels().swapPlanes3;
+        for (int32_t y = 0; y < dh; ++y) {
+            const uint8_t* s = origin + y * walk.alongY;
+            if (flipH)
+                reverseBytesRow(s + 2, lineStart(dst, y), 3 * dw);
+            else
+                swap(s, lineStart(dst, y), dw);
+        }
+        return;
+    }
     for (int32_t p = 0; p < planes; ++p) {
         const uint8_t* origin = pixelAt(src, walk.x0, walk.y0, p);
         const PlaneView d = planeView(dst, p);
@@ -220,6 +239,20 @@ void copyImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool tr
                                    d.at(x0, y), d.xStep, n);
             }
     }
+}
+
+const CopyKernels& portableCopyKernels() {
+    static const CopyKernels kernels{swapPlanes3Row};
+    return kernels;
+}
+
+const CopyKernels& copyKernels() {
+    // The CPU is asked first: no code built for SSSE3 runs without it.
+    static const CopyKernels* chosen = [] {
+        const CopyKernels* ssse3 = cpuHasSsse3() ? ssse3CopyKernels() : nullptr;
+        return ssse3 != nullptr ? ssse3 : &portableCopyKernels();
+    }();
+    return *chosen;
 }
 
 int32_t copyColourImage(const MVImage* src, MVImage* dst, bool flipH, bool flipV, bool transpose) {

@@ -1,6 +1,7 @@
 // gradients_test.cpp: the plane maximum, angle code, emboss, ring and
 // Laplacian filters against references written from their definitions.
 #include "filter/filter_support.h"
+#include "filter/angle_kernels.h"
 #include "filter/gradients.h"
 
 #include <gtest/gtest.h>
@@ -65,21 +66,30 @@ TEST(Gradients, AngleAndEmbossMatchTheirDefinitions) {
 }
 
 TEST(Gradients, FastAngleCodesEqualTheArctangentForEveryGradientPair) {
+    // Every instruction set's codes, each against the arctangent.
+    std::vector<std::pair<const char*, const mv::AngleKernels*>> sets = {{"portable", &mv::portableAngleKernels()}};
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2") && mv::avx2AngleKernels() != nullptr)
+        sets.push_back({"avx2", mv::avx2AngleKernels()});
+#endif
     std::vector<int16_t> ax(8161), ay(8161);
-    std::vector<uint8_t> codes(8161);
+    std::vector<uint8_t> expected(8161), codes(8161);
     for (int32_t y = -4080; y <= 4080; ++y) ay[static_cast<size_t>(y + 4080)] = static_cast<int16_t>(y);
-    int64_t wrong = 0;
+    std::vector<int64_t> wrong(sets.size());
     for (int32_t x = -4080; x <= 4080; ++x) {
         std::fill(ax.begin(), ax.end(), static_cast<int16_t>(x));
-        mv::angleCodes(ax.data(), ay.data(), 8161, codes.data());
-        for (int32_t y = -4080; y <= 4080; ++y) {
-            const auto expected = static_cast<uint8_t>(std::floor(std::atan2(x, y) * 40.42535554534142 + 128));
-            if (codes[static_cast<size_t>(y + 4080)] != expected && ++wrong < 5)
-                ADD_FAILURE() << "Ax " << x << ", Ay " << y << ": " << int{codes[static_cast<size_t>(y + 4080)]}
-                              << " instead of " << int{expected};
+        for (int32_t y = -4080; y <= 4080; ++y)
+            expected[static_cast<size_t>(y + 4080)] =
+                static_cast<uint8_t>(std::floor(std::atan2(x, y) * 40.42535554534142 + 128));
+        for (size_t k = 0; k < sets.size(); ++k) {
+            mv::angleCodes(ax.data(), ay.data(), 8161, codes.data(), *sets[k].second);
+            for (size_t i = 0; i < codes.size(); ++i)
+                if (codes[i] != expected[i] && ++wrong[k] < 5)
+                    ADD_FAILURE() << sets[k].first << ": Ax " << x << ", Ay " << static_cast<int>(i) - 4080 << ": "
+                                  << int{codes[i]} << " instead of " << int{expected[i]};
         }
     }
-    EXPECT_EQ(wrong, 0);
+    for (size_t k = 0; k < sets.size(); ++k) EXPECT_EQ(wrong[k], 0) << sets[k].first;
 }
 
 TEST(Gradients, AngleCodesOfPlainEdges) {

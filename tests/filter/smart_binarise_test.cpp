@@ -70,6 +70,7 @@ TEST(SmartBinarise, MatchesTheTwoPassesWrittenOut) {
     const Case cases[] = {
         {"mono, whole image, tiles 8 x 6", 50, 40, 1, 1, {0, 0, 49, 39, 8, 6, 20, 30, 220}},
         {"colour, rectangle, odd tiles", 45, 33, 3, 3, {3, 2, 41, 30, 7, 5, 12, 0, 255}},
+        {"colour: pass 2 reaches the lines and columns after pass 1's tiles", 46, 23, 3, 3, {0, 0, 45, 22, 8, 8, 0, 0, 255}},
         {"mono destination over colour: plane 0", 30, 20, 3, 1, {0, 0, 29, 19, 6, 6, 8, 10, 240}},
         {"limits crossed: the upper wins", 30, 20, 1, 1, {0, 0, 29, 19, 5, 5, 0, 200, 100}},
         {"limits beyond a byte", 30, 20, 1, 1, {0, 0, 29, 19, 5, 5, 0, 300, 900}},

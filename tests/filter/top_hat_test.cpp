@@ -69,6 +69,7 @@ TEST(TopHatFilter, MatchesTheSquaresPaintedInOrder) {
         {"rectangle, window 1, paint 3: squares leave the rectangle", 40, 30, 1, {5, 4, 33, 25, 1, 3}},
         {"window 5, paint 5", 40, 30, 1, {0, 0, 39, 29, 5, 5}},
         {"window 9: wide windows counted through prefix sums", 60, 40, 1, {0, 0, 59, 39, 9, 2}},
+        {"window 128: window counts beyond 16 bits", 260, 256, 1, {0, 0, 259, 255, 128, 1}},
         {"window 0, paint 0", 30, 20, 1, {2, 2, 27, 17, 0, 0}},
         {"negative paint radius: background only", 30, 20, 1, {2, 2, 27, 17, 1, -2}},
         {"window wider than the rectangle: background only", 30, 20, 1, {2, 2, 12, 17, 6, 2}},

@@ -46,6 +46,7 @@ TEST(CopyColourImage, EveryFlagCombinationOnEveryLayout) {
         {"planar with gaps", [] { return mvtest::wrapLayout(13, 7, 3, 1, 17, 200); }},
         {"bottom-up rows", [] { return mvtest::wrapLayout(9, 6, 3, 3, -29, -1); }},
         {"positive plane step", [] { return mvtest::wrapLayout(5, 4, 3, 3, 15, 1); }},
+        {"positive plane step, 43 wide: swapped in vectors", [] { return mvtest::wrapLayout(43, 4, 3, 3, 131, 1); }},
         {"column-major mono", [] { return mvtest::wrapLayout(6, 5, 1, 5, 1, 1); }},
         {"four planes", [] { return mvtest::wrapLayout(33, 35, 4, 4, 140, -1); }},
         {"colour lines 4 KiB apart", [] { return mvtest::wrapLayout(20, 9, 3, 3, 4096, -1); }},

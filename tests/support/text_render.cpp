@@ -18,8 +18,8 @@ FT_Face face() {
         FT_Library library = nullptr;
         FT_Face loaded = nullptr;
         if (FT_Init_FreeType(&library) != 0 ||
-            FT_New_Face(library, MORVANE_TEST_FONT, 0, &loaded) != 0)
-            throw std::runtime_error("the test font " MORVANE_TEST_FONT " does not load");
+            FT_New_Face(library, MORVANE_GLYPH_FONT, 0, &loaded) != 0)
+            throw std::runtime_error("the test font " MORVANE_GLYPH_FONT " does not load");
         return loaded;
     }();
     return f;
