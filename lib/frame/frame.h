@@ -39,6 +39,12 @@ int32_t emptyOrCreate(MVImage** variable);
 // True when `image` is `ancestor` or a sub-image (at any depth) of it, so
 // that releasing the ancestor's buffer takes the image's pixels away.
 bool looksInto(const MVImage* image, const MVImage* ancestor);
+// Asks to be told, once, when the pixels of a registered `image` go: the
+// record is deallocated, re-allocated, rewrapped or deleted. `released(owner)`
+// runs before the buffer is freed; one watcher per image. Result objects that
+// hand out an image of their own use it to forget what they no longer own.
+void watchImage(const MVImage* image, void (*released)(void* owner), void* owner);
+void unwatchImage(const MVImage* image);
 
 // ---- Validators ----
 int32_t CheckImage(const MVImage* src);

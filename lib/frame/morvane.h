@@ -550,6 +550,102 @@ MV_API int32_t MV_BlobCompareResults(BlobResults *reference, BlobResults *found,
                                      double angleTolerance, int32_t *score, int32_t *rotation,
                                      int32_t *xShift, int32_t *yShift);
 
+/* ---- Object search ---- */
+/* Records of object search, opaque to callers. */
+typedef struct SearchModel SearchModel;
+typedef struct SearchParams SearchParams;
+typedef struct SearchResults SearchResults;
+typedef struct ModelList ModelList;
+/* Trains a grey-value model from a rectangle of one plane (-1: the best plane). */
+MV_API int32_t MV_OSModelTrain(MVImage *image, int32_t plane, SearchModel **model, int32_t left,
+                               int32_t top, int32_t right, int32_t bottom, int32_t scale,
+                               int32_t minimumScaleScore);
+/* Finds the model in a rectangle: best position and score, all results. */
+MV_API int32_t MV_OSModelUse(MVImage *image, SearchModel *model, int32_t minimumScore, int32_t left,
+                             int32_t top, int32_t right, int32_t bottom, double *x, double *y,
+                             double *score, int32_t *count, SearchResults **results);
+/* Best position and score only; MV_ERR_PARAMETERS when nothing was found. */
+MV_API int32_t MV_OSModelUseSingle(MVImage *image, SearchModel *model, int32_t minimumScore,
+                                   int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                   double *x, double *y, double *score);
+/* As MV_OSModelUseSingle, the coarse scan stopping at the first position above the minimum. */
+MV_API int32_t MV_OSModelUseFirst(MVImage *image, SearchModel *model, int32_t minimumScore,
+                                  int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                  double *x, double *y, double *score);
+/* Full search with a parameter set; *map receives the coarse score map as a new image. */
+MV_API int32_t MV_OSModelUseEx(MVImage *image, MVImage **map, int32_t plane, SearchModel *model,
+                               SearchParams *params, int32_t left, int32_t top, int32_t right,
+                               int32_t bottom, double *x, double *y, double *score, int32_t *count,
+                               SearchResults **results);
+/* Sets the point reported as the match position, relative to the model's corner. */
+MV_API int32_t MV_OSModelSetOrigin(SearchModel *model, int32_t x, int32_t y);
+/* Frees the model and its images, sets *model to none. */
+MV_API int32_t MV_OSModelDelete(SearchModel **model);
+/* The model's identifier; -2 none, -99 not a live model. */
+MV_API int32_t MV_OSModelGetIdentifier(SearchModel *model);
+/* The model's plane; -2 none, -99 not a live model. */
+MV_API int32_t MV_OSModelGetPlane(SearchModel *model);
+/* The model's scale; -2 none, -99 not a live model. */
+MV_API int32_t MV_OSModelGetScale(SearchModel *model);
+/* Delivers the model's own image (still owned by the model) into an empty *image. */
+MV_API int32_t MV_OSModelGetImage(SearchModel *model, MVImage **image);
+/* Creates a parameter set; each number 1..100. */
+MV_API int32_t MV_OSCreateSearchParams(SearchParams **params, int32_t maximumNumberOfResults,
+                                       int32_t minimumScore, int32_t optimumScore, int32_t refine);
+/* Frees the parameter set and sets *params to none. */
+MV_API int32_t MV_OSDeleteSearchParams(SearchParams **params);
+/* Result index (from 1); an index outside the list writes nothing. */
+MV_API int32_t MV_OSGetResult(SearchResults *results, int32_t index, double *x, double *y,
+                              double *score);
+/* Frees the result list and sets *results to none. */
+MV_API int32_t MV_OSDeleteResults(SearchResults **results);
+/* Appends the model to the list (creating it when none) with the identifier. */
+MV_API int32_t MV_OSModelListAddModel(ModelList **list, SearchModel *model, int32_t identifier);
+/* Inserts the model by *position (0 append, -1 by identifier modulo 256); *position gets its place. */
+MV_API int32_t MV_OSModelListAddModelEx(ModelList **list, int32_t *position, SearchModel *model,
+                                        int32_t identifier);
+/* The index-th model (from 1). */
+MV_API int32_t MV_OSModelListModel(ModelList *list, int32_t index, SearchModel **model);
+/* Removes the index-th entry (from 1), deleting its model when deleteModel is true. */
+MV_API int32_t MV_OSModelListDeleteItem(ModelList **list, int32_t index, int32_t deleteModel);
+/* Frees the list (and its models when deleteModels is true), sets *list to none. */
+MV_API int32_t MV_OSModelListDelete(ModelList **list, int32_t deleteModels);
+/* Number of entries. */
+MV_API int32_t MV_OSModelListCount(ModelList *list, int32_t *count);
+/* Largest model width and height over the list. */
+MV_API int32_t MV_OSModelListExtent(ModelList *list, int32_t *width, int32_t *height);
+/* Searches every model of the list on the worker pool; hits in reading order. */
+MV_API int32_t MV_OSModelListUse(MVImage *image, int32_t plane, ModelList *list, int32_t minimumScore,
+                                 int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 int32_t *count, SearchResults **results);
+/* As MV_OSModelListUse, each model giving at most its best hit. */
+MV_API int32_t MV_OSModelListUseSingle(MVImage *image, int32_t plane, ModelList *list,
+                                       int32_t minimumScore, int32_t left, int32_t top,
+                                       int32_t right, int32_t bottom, int32_t *count,
+                                       SearchResults **results);
+/* As MV_OSModelListUseSingle, each coarse scan stopping above the minimum. */
+MV_API int32_t MV_OSModelListUseFirst(MVImage *image, int32_t plane, ModelList *list,
+                                      int32_t minimumScore, int32_t left, int32_t top,
+                                      int32_t right, int32_t bottom, int32_t *count,
+                                      SearchResults **results);
+/* Hit index (from 1) and its model's identifier; outside the list identifier 0, MV_ERR_INTERNAL. */
+MV_API int32_t MV_OSModelListResult(SearchResults *results, int32_t index, double *x, double *y,
+                                    double *score, int32_t *identifier);
+/* As MV_OSModelListResult, also the hit's model while it lives (else none). */
+MV_API int32_t MV_OSModelListResultEx(SearchResults *results, int32_t index, double *x, double *y,
+                                      double *score, int32_t *identifier, SearchModel **model);
+/* Draws every model of the list into one new image of cells; writes the cell size. */
+MV_API int32_t MV_OSModelListFontImage(MVImage **image, ModelList *list, int32_t *cellWidth,
+                                       int32_t *cellHeight);
+/* Writes the model as a .mvmdl file. */
+MV_API int32_t MV_OSModelSave(SearchModel *model, const char *fileName);
+/* Reads a .mvmdl file into a new model. */
+MV_API int32_t MV_OSModelLoad(SearchModel **model, const char *fileName);
+/* Writes the list as a .mvml file. */
+MV_API int32_t MV_OSModelListSave(ModelList *list, const char *fileName);
+/* Reads a .mvml file into a new list. */
+MV_API int32_t MV_OSModelListLoad(ModelList **list, const char *fileName);
+
 /* ---- Barcode reader ---- */
 /* Reads a horizontal Code 39, Code 128 or numeric band code in plane 0: found -1 or 0, two texts of up to 100 bytes, their directions and positions, the symbology. */
 MV_API int32_t MV_ReadBarcode(MVImage *source, int32_t *found, char *firstText, char *secondText,

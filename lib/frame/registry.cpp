@@ -20,11 +20,26 @@ struct Registry {
     // image again and again. Cleared when that image is unregistered.
     const MVImage* lastFound = nullptr;
     std::unordered_map<const MVImage*, std::vector<MVImage*>> subImages;
+    struct Watcher {
+        void (*released)(void*);
+        void* owner;
+    };
+    std::unordered_map<const MVImage*, Watcher> watchers;
 };
 
 Registry& registry() {
     static Registry* instance = new Registry;  // lives until unload, never destroyed
     return *instance;
+}
+
+// Runs and forgets the watcher of `image`, if any.
+void tellWatcher(Registry& r, const MVImage* image) {
+    if (r.watchers.empty()) return;
+    auto watched = r.watchers.find(image);
+    if (watched == r.watchers.end()) return;
+    const Registry::Watcher w = watched->second;
+    r.watchers.erase(watched);
+    w.released(w.owner);
 }
 
 }  // namespace
@@ -44,6 +59,7 @@ size_t registeredImageCount() { return registry().images.size(); }
 
 void unregisterImage(MVImage* image) {
     Registry& r = registry();
+    tellWatcher(r, image);
     r.images.erase(image);
     if (r.lastFound == image) r.lastFound = nullptr;
     r.subImages.erase(image);
@@ -97,8 +113,15 @@ uint8_t* bufferStart(const MVImage* image) {
     return image->data;
 }
 
+void watchImage(const MVImage* image, void (*released)(void* owner), void* owner) {
+    registry().watchers[image] = {released, owner};
+}
+
+void unwatchImage(const MVImage* image) { registry().watchers.erase(image); }
+
 void deallocateImage(MVImage* image) {
     Registry& r = registry();
+    tellWatcher(r, image);
     auto it = r.subImages.find(image);
     if (it != r.subImages.end()) {
         std::vector<MVImage*> children = std::move(it->second);

@@ -14,12 +14,12 @@
 
 namespace mv {
 namespace {
-
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// The whole of an existing regular file, or false.
+}  // namespace
+
 bool readWholeFile(const char* name, std::vector<uint8_t>& bytes) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "rb"));
     if (!file) return false;
@@ -29,6 +29,8 @@ bool readWholeFile(const char* name, std::vector<uint8_t>& bytes) {
     bytes.resize(static_cast<size_t>(info.st_size));
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
+
+namespace {
 
 // 16-bit pixels: each 5-bit field shifted left by 3 and stored through the
 // write packing of a pixel value (blue*8 << 16 | green*8 << 8 | red*8), so that

@@ -4,7 +4,13 @@
 
 #include "io/picture_decoder.h"
 
+#include <vector>
+
 namespace mv {
+
+// The whole of an existing regular file, or false (the model files read
+// their bytes this way too).
+bool readWholeFile(const char* name, std::vector<uint8_t>& bytes);
 
 // Decodes a file's bytes and brings the bitmap into the library's layout as a
 // new registered image stored in *variable. MV_ERR_OTHER (variable untouched)

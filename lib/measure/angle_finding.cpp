@@ -5,6 +5,7 @@
 #include "frame/rows.h"
 #include "geometry/shrink_expand.h"
 #include "measure/angle.h"
+#include "measure/angle_finding.h"
 #include "measure/histogram.h"
 #include "measure/hough.h"
 #include "search/worker_pool.h"
@@ -105,11 +106,11 @@ MVImage planeRecord(const MVImage* src, int32_t p) {
     return view;
 }
 
+}  // namespace
+
 // Gradient energy of each plane: the mean Sobel magnitude byte over the
 // image, in 64 bits; the first strictly largest wins, plane 0 when all are 0.
-int32_t findBestPlane(const MVImage* src, int32_t* plane) {
-    if (plane == nullptr) return MV_ERR_PARAMETERS;
-    if (int32_t rc = CheckImage(src)) return rc;
+int32_t bestPlaneOf(const MVImage* src, int32_t& plane) {
     int64_t best = 0;
     int32_t bestPlane = 0;
     for (int32_t p = 0; p < src->planes && src->planes != 1; ++p) {
@@ -126,8 +127,16 @@ int32_t findBestPlane(const MVImage* src, int32_t* plane) {
             bestPlane = p;
         }
     }
-    *plane = bestPlane;
+    plane = bestPlane;
     return MV_OK;
+}
+
+namespace {
+
+int32_t findBestPlane(const MVImage* src, int32_t* plane) {
+    if (plane == nullptr) return MV_ERR_PARAMETERS;
+    if (int32_t rc = CheckImage(src)) return rc;
+    return bestPlaneOf(src, *plane);
 }
 
 double arcCos(double x) {
