@@ -355,7 +355,7 @@ void Program::RunCommand(const std::string& command) {
         const std::optional<std::string> name = ui.saveFile(paths.output, "Image Files (*.bmp)|*.bmp");
         if (!name) return;
         ui.disableWindow(200);
-        ui.setMessage(singleStepMessage(MV_SaveImage(dest.get(), withEnding(*name, ".bmp").c_str())));
+        ui.setMessage(singleStepMessage(saveImageAtomically(dest.get(), withEnding(*name, ".bmp"))));
     } else if (command == "PickColour") {
         colourPickArmed = true;
     } else if (command == "DestToSource1" || command == "DestToSource2") {
