@@ -105,6 +105,14 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
     return true;
 }
 
+int32_t saveImageAtomically(MVImage* image, const std::string& path) {
+    const std::string temporary = path + ".tmp." + std::to_string(::getpid());
+    int32_t code = MV_SaveImage(image, temporary.c_str());
+    if (code == MV_OK && std::rename(temporary.c_str(), path.c_str()) != 0) code = MV_ERR_OTHER;
+    if (code != MV_OK) std::remove(temporary.c_str());
+    return code;
+}
+
 LoadResult saveDocument(const pugi::xml_document& doc, const std::string& path) {
     std::ostringstream text;
     doc.save(text, "  ");

@@ -2,6 +2,8 @@
 // locale-independent text forms of integers, reals and truth values.
 #pragma once
 
+#include "morvane.h"
+
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -28,6 +30,10 @@ LoadResult loadDocument(pugi::xml_document& doc, const std::string& path);
 LoadResult loadDocumentBytes(pugi::xml_document& doc, std::string_view bytes);
 // Writes to a temporary name beside `path`, then renames it into place.
 LoadResult saveDocument(const pugi::xml_document& doc, const std::string& path);
+// MV_SaveImage under a temporary name beside `path`, renamed into place: an
+// existing file is replaced whole or not at all. The save's code, or 3 when
+// the rename fails.
+int32_t saveImageAtomically(MVImage* image, const std::string& path);
 // Writes bytes to `path` the same way.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 

@@ -82,6 +82,8 @@ const std::vector<StepRow>& stepTable() {
         addMeasureSteps(rows);
         addColourSteps(rows);
         addBlobSteps(rows);
+        addSearchSteps(rows);
+        addCodeSteps(rows);
         addProgramSteps(rows);
         return rows;
     }();
@@ -187,7 +189,7 @@ StepOutcome Program::ExecuteStep(pugi::xml_node step, MVImage* S, MVImage* S2, M
     StepOutcome outcome;
     // Stage 1: the row of the name; an unknown name runs nothing.
     const StepRow* row = findRow(step.name());
-    StepContext c{*this, step, S, S2, D, inSequence, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, row};
+    StepContext c{*this, step, S, S2, D, inSequence, 0, 0, 0, 0, 0, 0, {}, {}, {}, {}, {}, {}, row};
     // Stage 2: the region.
     c.W = MV_ImageWidth(S);
     c.H = MV_ImageHeight(S);

@@ -8,8 +8,10 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,11 @@ struct StepContext {
     std::vector<double> reals;    // real parameters, in the row's order
     pugi::xml_node result;        // the step's result element (result data stage)
     std::vector<int32_t> numbers;  // out-values of the execution for the result data
+    // Search hits of the execution for the result data: x, y, score, identifier.
+    std::vector<std::array<double, 4>> hits;
+    // A result list that the execution leaves for the result data; freed
+    // with the context.
+    std::shared_ptr<void> held;
 
     // Parameters by name, as the row lists them.
     int32_t integer(const char* name) const;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 
 namespace demo {
 
@@ -70,6 +71,9 @@ Program::Program(UserInterface& ui_, Paths paths_, Settings settings_)
 Program::~Program() {
     for (ImageHandle* slot : {&source1, &source2, &dest}) deleteImage(slot->out());
     colourProfile.reset();
+    searchModel.reset();
+    modelList.reset();
+    searchTool = MVSearch();
     MV_TerminateThreads();
 }
 
@@ -266,9 +270,57 @@ void Program::destToSource(int32_t which) {
     if (which == 2) catalogue.clearSelectedStep();
 }
 
+// The code of a name's first character, decoded from UTF-8 (a byte that
+// starts no valid sequence counts as itself).
+int32_t firstCharacterCode(const std::string& name) {
+    if (name.empty()) return 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(name[i]); };
+    const unsigned char b0 = byte(0);
+    const int extra = b0 >= 0xF0 && b0 < 0xF8 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : 0;
+    if (b0 < 0x80 || extra == 0 || name.size() <= static_cast<std::size_t>(extra)) return b0;
+    int32_t code = b0 & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        if ((byte(static_cast<std::size_t>(k)) & 0xC0) != 0x80) return b0;
+        code = (code << 6) | (byte(static_cast<std::size_t>(k)) & 0x3F);
+    }
+    return code;
+}
+
+int32_t Program::loadFont(const std::string& folder) {
+    modelList.reset();
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && endsWithNoCase(entry.path().filename().string(), ".bmp"))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    int32_t failed = MV_OK;
+    for (const std::filesystem::path& file : files) {
+        ImageHandle image;
+        int32_t code = MV_LoadImage(file.string().c_str(), image.out());
+        // Each model starts from none; the list owns it once added.
+        SearchModelHandle model;
+        if (code == MV_OK)
+            code = MV_OSModelTrain(image.get(), 0, model.out(), 0, 0, MV_ImageWidth(image.get()) - 1,
+                                   MV_ImageHeight(image.get()) - 1, 3, 40);
+        if (code == MV_OK) code = MV_OSModelListAddModel(modelList.out(), model.get(),
+                                                         firstCharacterCode(file.filename().string()));
+        if (code == MV_OK) model.release();
+        int32_t count = 0;
+        MV_OSModelListCount(modelList.get(), &count);
+        if (code != MV_OK && failed == MV_OK) failed = code;
+    }
+    return failed;
+}
+
 void Program::RunCommand(const std::string& command) {
     const std::string dataFilter = "Data Files (*.xml)|*.xml";
-    if (command == "LoadSettings") {
+    if (command == "LoadFont") {
+        const std::optional<std::string> folder = ui.chooseFolder(paths.data + "/Fonts");
+        if (!folder) return;
+        ui.disableWindow(200);
+        ui.setMessage(singleStepMessage(loadFont(*folder)));
+    } else if (command == "LoadSettings") {
         const std::optional<std::string> name = ui.openFile(paths.output, dataFilter);
         if (!name) return;
         ui.disableWindow(200);
@@ -303,7 +355,7 @@ void Program::RunCommand(const std::string& command) {
         const std::optional<std::string> name = ui.saveFile(paths.output, "Image Files (*.bmp)|*.bmp");
         if (!name) return;
         ui.disableWindow(200);
-        ui.setMessage(singleStepMessage(MV_SaveImage(dest.get(), withEnding(*name, ".bmp").c_str())));
+        ui.setMessage(singleStepMessage(saveImageAtomically(dest.get(), withEnding(*name, ".bmp"))));
     } else if (command == "PickColour") {
         colourPickArmed = true;
     } else if (command == "DestToSource1" || command == "DestToSource2") {

@@ -10,6 +10,7 @@
 #include "handles.h"
 #include "paths.h"
 #include "region.h"
+#include "search_tool.h"
 #include "ui_port.h"
 
 #include <pugixml.hpp>
@@ -46,6 +47,9 @@ public:
     void DrawSequenceStepResults(const pugi::xml_node& step, const pugi::xml_node& result);
     void DrawHistogram();
 
+    // Trains every ".bmp" of the folder (sorted) into a new model list, each
+    // named by its file name's first character; the first failing call's code.
+    int32_t loadFont(const std::string& folder);
     // Loads an image file into a source slot, replacing it only on success.
     int32_t loadSource(int32_t which, const std::string& path);
     // The image of the selected pane (Source1, Source2 or Dest).
@@ -66,6 +70,9 @@ public:
     clsROI region1, region2;  // one region per source image
     ProfileHandle colourProfile;
     MVBlob blobTool;
+    SearchModelHandle searchModel;
+    ModelListHandle modelList;
+    MVSearch searchTool;
     int32_t histogram[256] = {};
     uint8_t pixelMapTable[256] = {};
     StepOutcome lastOutcome;

@@ -22,6 +22,8 @@ void addFilterSteps(std::vector<StepRow>& rows);
 void addMeasureSteps(std::vector<StepRow>& rows);
 void addColourSteps(std::vector<StepRow>& rows);
 void addBlobSteps(std::vector<StepRow>& rows);
+void addSearchSteps(std::vector<StepRow>& rows);
+void addCodeSteps(std::vector<StepRow>& rows);
 void addProgramSteps(std::vector<StepRow>& rows);
 
 // Half of x, computed in double and rounded half to even.
@@ -38,6 +40,10 @@ inline int32_t packedColour(const StepContext& c) {
 // name with `ending` appended unless its last characters, lower-cased, are it.
 bool endsWithNoCase(const std::string& name, std::string_view ending);
 std::string withEnding(const std::string& name, std::string_view ending);
+
+// The text of a model identifier's character: its remainder of 256 (never
+// negative), 32 to 255 as Latin-1 in UTF-8, empty below 32.
+std::string modelCharacter(int32_t identifier);
 
 // The rotation that levels a measured angle, or none (0, or outside -90 ... 90).
 std::optional<double> levellingRotation(int32_t angle);

@@ -334,11 +334,8 @@ private:
             ok = outcome.code == MV_OK;
         }
         if (ok && MV_IsAllocated(program.dest.get()) != 0) {
-            // Written under a temporary name, then renamed into place.
-            const std::string dest = out + "/Dest.bmp", temporary = out + "/.Dest.bmp.tmp." + std::to_string(::getpid());
-            const int32_t code = MV_SaveImage(program.dest.get(), temporary.c_str());
-            if (code != MV_OK || std::rename(temporary.c_str(), dest.c_str()) != 0) {
-                std::remove(temporary.c_str());
+            const std::string dest = out + "/Dest.bmp";
+            if (demo::saveImageAtomically(program.dest.get(), dest) != MV_OK) {
                 std::cerr << "morvane-run: cannot write " << dest << "\n";
                 ok = false;
             }

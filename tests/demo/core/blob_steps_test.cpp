@@ -2,6 +2,7 @@
 // against the blob exports, FindEdge's profile, and the blob graphics.
 #include "blob_tool.h"
 #include "documents.h"
+#include "frame.h"
 #include "program_fixture.h"
 
 namespace {
@@ -17,6 +18,38 @@ mvtest::Image squares() {
         const bool c = x >= 32 && x < 36 && y >= 2 && y < 6;
         return a || b || c ? 200 : 10;
     });
+}
+
+TEST(BlobTool, SdkImageVariantsWrapForTheCall) {
+    mvtest::Image image = squares();
+    VSImage* cv = nullptr;
+    ASSERT_EQ(VS_CreateImage(1, 41, 29, 0, &cv), 1);
+    ASSERT_EQ(MVToCVImage(image.get(), &cv, 0, 0, 0), MV_OK);
+    const size_t registered = mv::registeredImageCount();
+    demo::MVBlob direct, viaSdk;
+    ASSERT_TRUE(direct.Use(image.get(), 0, 0, 40, 28));
+    ASSERT_TRUE(viaSdk.UseCV(cv, 0, 0, 40, 28));
+    EXPECT_EQ(viaSdk.NumberOfBlobs(), direct.NumberOfBlobs());
+    EXPECT_EQ(mv::registeredImageCount(), registered);  // the wrapping is gone
+    // The largest blob painted into a black SDK image lands where it was.
+    viaSdk.SelectedLargestBlob();
+    VSImage* black = nullptr;
+    ASSERT_EQ(VS_CreateImage(1, 41, 29, 0, &black), 1);
+    viaSdk.PaintBlobCV(black, viaSdk.XMin(), viaSdk.YMin());
+    EXPECT_EQ(viaSdk.lastCode(), MV_OK);
+    {
+        mvtest::Image back;  // goes before the SDK image it wraps
+        ASSERT_EQ(CVToMV(black, back.out()), MV_OK);
+        int32_t painted = 0;
+        for (int32_t y = 0; y < 29; ++y)
+            for (int32_t x = 0; x < 41; ++x) painted += MV_GetImagePixel(back.get(), x, y) != 0;
+        EXPECT_EQ(painted, viaSdk.Area());
+    }
+    VS_ReleaseImage(&black);
+    VS_ReleaseImage(&cv);
+    // A failed wrapping runs nothing.
+    EXPECT_FALSE(viaSdk.UseCV(nullptr, 0, 0, 40, 28));
+    EXPECT_NE(viaSdk.lastCode(), MV_OK);
 }
 
 TEST(BlobTool, ParametersAreBuiltOnceAndFailuresCountNothing) {

@@ -3,6 +3,8 @@
 #include "documents.h"
 #include "program_fixture.h"
 
+#include <filesystem>
+
 #include <fstream>
 
 namespace {
@@ -139,6 +141,13 @@ TEST_F(ProgramFixture, Commands) {
     program->RunCommand("SaveDest");
     mvtest::Image reloaded;
     EXPECT_EQ(MV_LoadImage((std::string(MORVANE_TEST_OUTPUT_DIR) + "/saved.bmp").c_str(), reloaded.out()), MV_OK);
+    // A folder that does not exist: reported, and no temporary file is left.
+    ui.files = {std::string(MORVANE_TEST_OUTPUT_DIR) + "/no-such-folder/saved.bmp"};
+    program->RunCommand("SaveDest");
+    EXPECT_EQ(ui.status, "Other error");
+    EXPECT_FALSE(std::filesystem::exists(std::string(MORVANE_TEST_OUTPUT_DIR) + "/no-such-folder"));
+    for (const auto& entry : std::filesystem::directory_iterator(MORVANE_TEST_OUTPUT_DIR))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
     program->RunCommand("PickColour");
     EXPECT_TRUE(program->colourPickArmed);
     // Both spellings show Source1 as a picture in the Dest pane.

@@ -13,6 +13,9 @@ const char* const kCommands[] = {"LoadFont",     "LoadSettings", "SaveSettings",
                                  "ExecuteSequence", "LoadSource1", "LoadSource2", "SaveDest",
                                  "PickColour",   "DestToSource1", "DestToSource2", "MVImageToPicture"};
 
+// The steps whose region is a window of the picture, not the whole of it.
+const std::set<std::string> kWindowed = {"OSTrainModel", "OSTrainModelOCX", "TrainShowGo"};
+
 TEST_F(ProgramFixture, CatalogueHoldsEveryRowWithItsDefaults) {
     const pugi::xml_document& doc = program->catalogue.document();
     ASSERT_TRUE(doc.child("Groups")) << "shipped catalogue not read";
@@ -53,10 +56,21 @@ TEST_F(ProgramFixture, CatalogueHoldsEveryRowWithItsDefaults) {
             EXPECT_LE(*lo, p.defaultValue);
             EXPECT_GE(*hi, p.defaultValue);
         }
-        // Whole-image regions are written as negatives, which a build keeps.
+        // Whole-image regions are written as negatives, which a build keeps;
+        // training steps get a central window that fits every picture.
         if (const pugi::xml_node roi = step.child("ROI")) {
-            EXPECT_STREQ(roi.attribute("Right").value(), "-1");
-            EXPECT_STREQ(roi.attribute("Bottom").value(), "-1");
+            if (kWindowed.count(row.name)) {
+                const auto edge = [&](const char* n) { return demo::parseInteger(roi.attribute(n).value()).value_or(-1); };
+                EXPECT_GT(edge("Left"), 0);
+                EXPECT_GT(edge("Top"), 0);
+                EXPECT_GT(edge("Right"), edge("Left"));
+                EXPECT_GT(edge("Bottom"), edge("Top"));
+                EXPECT_LT(edge("Right"), 256);
+                EXPECT_LT(edge("Bottom"), 192);
+            } else {
+                EXPECT_STREQ(roi.attribute("Right").value(), "-1");
+                EXPECT_STREQ(roi.attribute("Bottom").value(), "-1");
+            }
         }
     }
     EXPECT_EQ(steps, rows);
