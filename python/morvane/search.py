@@ -34,9 +34,10 @@ def _rect(roi):
     return tuple(roi) if roi is not None else (0, 0, 0, 0)
 
 
-def os_model_train(image, roi=None, plane=-1, scale=1, minimum_scale_score=40):
+def os_model_train(image, roi=None, plane=-1, scale=5, minimum_scale_score=40):
     """Trains a model from the rectangle roi=(left, top, right, bottom) of one
-    plane (-1: the best plane). Returns the SearchModel record."""
+    plane (-1: the best plane); scale is the coarsest decimation tried, kept
+    if it scores minimum_scale_score. Returns the SearchModel record."""
     var = ffi.new('SearchModel **')
     model = Record('SearchModel', var)
     call('MV_OSModelTrain', image.handle, plane, var, *_rect(roi), scale, minimum_scale_score)
