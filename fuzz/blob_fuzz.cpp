@@ -92,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MV_SetBlobParamsEx(&params, lower, upper, maxCount, maxTotal, minArea, maxArea, linkRadius, 255, 0, 0);
     BlobResults* results = nullptr;
     int32_t count = 0;
+    // The third rectangle reuses the limit picks as coordinates, so that
+    // rectangles reaching outside the image or inverted are refused soundly.
     for (auto [l, t, r, b] : {std::array<int32_t, 4>{0, 0, 0, 0},
-                              std::array<int32_t, 4>{left, top, width - 1, height - 1}}) {
+                              std::array<int32_t, 4>{left, top, width - 1, height - 1},
+                              std::array<int32_t, 4>{minArea, maxArea, maxCount, maxTotal}}) {
         if (MV_BlobUseEx(params, image, &results, l, t, r, b, &count) == MV_OK) {
             measureAll(results, image, canvas);
             if (count <= 40) {

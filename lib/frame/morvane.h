@@ -653,6 +653,52 @@ MV_API int32_t MV_ReadBarcode(MVImage *source, int32_t *found, char *firstText, 
                               int32_t *firstPosition, int32_t *secondPosition,
                               int32_t *symbology);
 
+/* ---- Code segmentation and locator ---- */
+/* Records of code finding, character boxes and points, opaque to callers. */
+typedef struct CodeResults CodeResults;
+typedef struct RectList RectList;
+typedef struct PointList PointList;
+/* Finds rows of printed characters in a rectangle: *codes (first row or none) and *count. */
+MV_API int32_t MV_FindCodes(MVImage *image, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom, int32_t MinCharacterWidth,
+                            int32_t MinCharacterHeight, int32_t MinContrast, int32_t BlackLevel,
+                            int32_t WhiteLevel, int32_t shrinkFactor, int32_t edgeThreshold,
+                            int32_t dark, CodeResults **codes, int32_t *count);
+/* Height and rectangle of the index-th row (from 1); writes nothing beyond the list; always 0. */
+MV_API int32_t MV_GetCode(CodeResults *codes, int32_t index, int32_t *height, int32_t *left,
+                          int32_t *top, int32_t *right, int32_t *bottom);
+/* Frees a code list and empties the variable. */
+MV_API int32_t MV_DeleteCode(CodeResults **codes);
+/* Narrows the rectangle (read and written) to its window of print; *dest gets the cleaned window. */
+MV_API int32_t MV_FindCodeWindow(MVImage *image, MVImage **dest, int32_t *left, int32_t *top,
+                                 int32_t *right, int32_t *bottom);
+/* Window of print, then its character boxes as a list and their count. */
+MV_API int32_t MV_AutoSegment(MVImage *image, MVImage **dest, int32_t left, int32_t top,
+                              int32_t right, int32_t bottom, int32_t *count, RectList **boxes);
+/* The index-th box (from 1); 2 beyond the list. */
+MV_API int32_t MV_RectListGetResult(RectList *list, int32_t index, int32_t *left, int32_t *top,
+                                    int32_t *right, int32_t *bottom);
+/* Frees a box list and empties the variable. */
+MV_API int32_t MV_RectListDeleteResults(RectList **list);
+/* Window of print, then the marks standing only low in the line as a list of points. */
+MV_API int32_t MV_PointChecker(MVImage *image, MVImage **dest, int32_t left, int32_t top,
+                               int32_t right, int32_t bottom, int32_t *count, PointList **points);
+/* The index-th point (from 1); 2 beyond the list. */
+MV_API int32_t MV_PointListGetResult(PointList *list, int32_t index, int32_t *x, int32_t *y);
+/* Frees a point list and empties the variable. */
+MV_API int32_t MV_PointListDeleteResults(PointList **list);
+/* Teaches the locator's edge profile of a window; 4 when the window does not fit. */
+MV_API int32_t TrainLocator(MVImage *image, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom);
+/* Best horizontal offset of the taught profile and its score in percent. */
+MV_API int32_t FindLocator(MVImage *image, int32_t *offset, int32_t *score);
+/* Teaches the profile and the band's column patterns; 1 with fewer than minPatterns. */
+MV_API int32_t TrainShowGo(MVImage *image, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t spare, int32_t minPatterns);
+/* Locates the band and checks its patterns: left, right, top, bottom and the score. */
+MV_API int32_t UseShowGo(MVImage *image, int32_t *left, int32_t *right, int32_t *top,
+                         int32_t *bottom, int32_t *score, int32_t minScore);
+
 /* ---- Image files ---- */
 /* Loads a BMP, JPEG or PNG file into a new image stored in *image. */
 MV_API int32_t MV_LoadImage(const char *fileName, MVImage **image);

@@ -14,6 +14,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -59,6 +60,18 @@ BatchResult runBatch(std::vector<Record>& records) {
 int threadsOfProcess() {
     int n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+// The process's thread count once it settles at `expected`, or after two
+// seconds: a joined thread can stay listed for a moment while the kernel
+// finishes its exit, longer on a loaded machine.
+int threadsSettlingAt(int expected) {
+    int n = threadsOfProcess();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = threadsOfProcess();
+    }
     return n;
 }
 
@@ -151,15 +164,15 @@ TEST(WorkerPool, TerminateStopsTheThreadsAndTheNextBatchStartsNewOnes) {
 
     std::vector<Record> first(4);
     ASSERT_EQ(runBatch(first).rc, MV_OK);
-    EXPECT_EQ(threadsOfProcess(), idle + 4);
+    EXPECT_EQ(threadsSettlingAt(idle + 4), idle + 4);
     MV_TerminateThreads();
-    EXPECT_EQ(threadsOfProcess(), idle);
+    EXPECT_EQ(threadsSettlingAt(idle), idle);
 
     std::vector<Record> second(4);
     const BatchResult result = runBatch(second);
     EXPECT_EQ(result.rc, MV_OK);
     EXPECT_EQ(result.visitOrder, (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(threadsOfProcess(), idle + 4);
+    EXPECT_EQ(threadsSettlingAt(idle + 4), idle + 4);
 }
 
 TEST(WorkerPool, ManyCyclesOfBatchAndTerminate) {
@@ -199,12 +212,12 @@ TEST(WorkerPool, UnloadingTheLibraryJoinsItsThreads) {
     MVImage *src = nullptr, *dst = nullptr;
     ASSERT_EQ(create(&src, 16, 16, 1), MV_OK);
     EXPECT_EQ(hough(src, &dst, 0, 0, 0, 0, 0, -90, 90), MV_OK);
-    EXPECT_EQ(threadsOfProcess(), before + 4);
+    EXPECT_EQ(threadsSettlingAt(before + 4), before + 4);
     remove(&src);
     remove(&dst);
     EXPECT_EQ(dlclose(library), 0);
     EXPECT_EQ(dlopen(MORVANE_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_EQ(threadsSettlingAt(before), before);
 }
 
 TEST(WorkerPoolDeathTest, ProgramThatExitsWithoutTerminatingEndsCleanly) {
