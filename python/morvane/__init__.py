@@ -22,6 +22,9 @@ from .functions import Record, build as _build
 from .image import Image
 
 globals().update(_build())
+from .search import (ListResult, ModelList, SearchResult, os_model_list_load, os_model_load,  # noqa: E402
+                     os_model_save, os_model_train, os_model_use)
+from .code import Box, CodeRow, Point, auto_segment, find_code_window, find_codes, point_checker  # noqa: E402
 
 
 @dataclass(frozen=True)
@@ -83,5 +86,5 @@ def blob_use(image, lower=128, upper=255, roi=None, params=None):
 
 del dataclass
 
-__all__ = ['Image', 'Record', 'BlobRecord', 'Error', 'DimensionsError', 'ParametersError', 'OtherError',
+__all__ = ['Image', 'Record', 'BlobRecord', 'SearchResult', 'ListResult', 'ModelList', 'CodeRow', 'Box', 'Point', 'Error', 'DimensionsError', 'ParametersError', 'OtherError',
            'TooManyResultsError', 'AccessError', 'InternalError', 'lib', 'ffi', 'lock', 'EXPORTS']

@@ -19,6 +19,8 @@ MEASURED = {
     'MV_GetImagePixel': (-2, -99), 'MV_IsAllocated': (), 'MV_IsMVImage': (),
     'MV_BlobArea': (-1, -99), 'MV_BlobMinX': (-1, -99), 'MV_BlobMinY': (-1, -99),
     'MV_BlobMaxX': (-1, -99), 'MV_BlobMaxY': (-1, -99),
+    # Any identifier is a caller's value, so none of them means failure.
+    'MV_OSModelGetIdentifier': (), 'MV_OSModelGetPlane': (-2, -99), 'MV_OSModelGetScale': (-2, -99),
 }
 # Pointer parameters that are tables of 256 entries rather than single values.
 TABLES = {('int32_t *', 'hist'): ('int32', True), ('const int32_t *', 'hist'): ('int32', False),

@@ -6,11 +6,13 @@ in its share/ folder."""
 import base64
 import glob
 import hashlib
+import io
 import os
 import shutil
 import subprocess
 import sys
 import sysconfig
+import tarfile
 import tempfile
 import zipfile
 
@@ -33,6 +35,11 @@ def _stage(work):
     return stage
 
 
+def _metadata():
+    return ('Metadata-Version: 2.1\nName: %s\nVersion: %s\nRequires-Dist: cffi\nRequires-Dist: numpy\n'
+            'Provides-Extra: batch\nRequires-Dist: distributed; extra == "batch"\n' % (NAME, VERSION))
+
+
 def _pack(stage, wheel_directory):
     tree = os.path.join(stage, 'wheel')
     package = os.path.join(tree, NAME)
@@ -44,8 +51,7 @@ def _pack(stage, wheel_directory):
     info = os.path.join(tree, '%s-%s.dist-info' % (NAME, VERSION))
     os.makedirs(info)
     with open(os.path.join(info, 'METADATA'), 'w') as f:
-        f.write('Metadata-Version: 2.1\nName: %s\nVersion: %s\nRequires-Dist: cffi\nRequires-Dist: numpy\n'
-                'Provides-Extra: batch\nRequires-Dist: distributed; extra == "batch"\n' % (NAME, VERSION))
+        f.write(_metadata())
     with open(os.path.join(info, 'WHEEL'), 'w') as f:
         f.write('Wheel-Version: 1.0\nGenerator: cmake_wheel\nRoot-Is-Purelib: false\nTag: %s\n' % _tag())
     name = '%s-%s-%s.whl' % (NAME, VERSION, _tag())
@@ -73,5 +79,50 @@ def get_requires_for_build_wheel(config_settings=None):
     return []
 
 
+# What the CMake build of the package reads, relative to the project: the
+# tests, benchmarks and examples are off in a package build, and the fuzz
+# folder only needs its list file and sources, not the corpora.
+SDIST_ENTRIES = ('CMakeLists.txt', 'CMakePresets.json', 'README.md', 'cmake', 'lib', 'cvadapter', 'demo',
+                 'data', 'python', 'fuzz', 'scripts/install-deps.sh')
+SDIST_SKIPPED = ('__pycache__', 'corpus', 'build', '.git')
+
+
+def _sdist_files():
+    for entry in SDIST_ENTRIES:
+        path = os.path.join(PROJECT, entry)
+        if os.path.isfile(path):
+            yield entry
+            continue
+        for root, dirs, files in os.walk(path):
+            dirs[:] = sorted(d for d in dirs if d not in SDIST_SKIPPED)
+            for file in sorted(files):
+                if not file.endswith('.pyc'):
+                    yield os.path.relpath(os.path.join(root, file), PROJECT)
+
+
+def _sdist_member(name, data, mode=0o644):
+    info = tarfile.TarInfo(name)
+    info.size, info.mode, info.mtime = len(data), mode, 0
+    return info, io.BytesIO(data)
+
+
 def build_sdist(sdist_directory, config_settings=None):
-    raise NotImplementedError('the package is built from the project tree (its CMake build), not from an sdist')
+    """A source archive of the project files the build needs, with PKG-INFO and
+    a pyproject.toml at its top whose backend is this one in python/tools."""
+    base = '%s-%s' % (NAME, VERSION)
+    with open(os.path.join(PROJECT, 'python', 'pyproject.toml')) as f:
+        pyproject = f.read().replace('backend-path = ["tools"]', 'backend-path = ["python/tools"]')
+    name = base + '.tar.gz'
+    with tarfile.open(os.path.join(sdist_directory, name), 'w:gz', format=tarfile.PAX_FORMAT) as tar:
+        for top, text in (('PKG-INFO', _metadata()), ('pyproject.toml', pyproject)):
+            tar.addfile(*_sdist_member(base + '/' + top, text.encode()))
+        for file in _sdist_files():
+            path = os.path.join(PROJECT, file)
+            mode = 0o755 if os.access(path, os.X_OK) else 0o644
+            with open(path, 'rb') as f:
+                tar.addfile(*_sdist_member(base + '/' + file, f.read(), mode))
+    return name
+
+
+def get_requires_for_build_sdist(config_settings=None):
+    return []
