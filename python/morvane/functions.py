@@ -67,9 +67,14 @@ class Record:
 
     def close(self):
         var, self.var, self._keep = self.var, None, None
-        if var is not None and self._delete and var[0] != ffi.NULL:
+        if var is None or var[0] == ffi.NULL:
+            return
+        if self._delete:
             with lock:
                 getattr(_raw, self._delete)(var)
+        elif self.kind in EXTRA_DELETES:
+            with lock:
+                EXTRA_DELETES[self.kind](var)
 
     __del__ = close
 
@@ -91,6 +96,12 @@ for _name, (_res, _params) in EXPORTS.items():
         _kind = _opaque(_params[0][0], 2)
         if _kind:
             DELETERS[_kind] = _name
+
+
+# Deletes that take more than the handle variable. A model list made by a
+# generated function is freed without its models: they belong to the caller's
+# own records, which the list record keeps alive meanwhile.
+EXTRA_DELETES = {'ModelList': lambda var: _raw.MV_OSModelListDelete(var, 0)}
 
 
 def _handle_of(v):

@@ -92,3 +92,15 @@ def test_model_files_load_models_that_search_alike(tmp_path):
         again.count()
     with pytest.raises(morvane.Error):
         morvane.os_model_load(tmp_path / 'missing.mvmdl')
+
+
+def test_a_list_made_by_a_generated_function_is_freed_without_its_models():
+    model = train('ring')
+    made = morvane.os_model_list_add_model(model=model, identifier=65)
+    stale = made.handle
+    count = ffi.new('int32_t *')
+    assert lib.MV_OSModelListCount(stale, count) == 0 and count[0] == 1
+    made.close()
+    # The list is gone (a stale handle is refused), its model still lives.
+    assert lib.MV_OSModelListCount(stale, count) == 99
+    assert lib.MV_OSModelGetIdentifier(model.handle) == 65
