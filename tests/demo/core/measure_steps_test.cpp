@@ -135,7 +135,7 @@ TEST_F(ProgramFixture, ColourProfileRows) {
     // A cancelled chooser: code 0, nothing changed.
     ui.files = {std::nullopt};
     EXPECT_EQ(run("<SaveColourProfile Function=''/>"), MV_OK);
-    const std::string file = std::string(MORVANE_TEST_OUTPUT_DIR) + "/profile.MVC";
+    const std::string file = demotest::testOutputDir() + "/profile.MVC";
     ui.files = {file};
     EXPECT_EQ(run("<SaveColourProfile Function=''/>"), MV_OK);
     EXPECT_EQ(run("<DeleteColourProfile Function=''/>"), MV_OK);

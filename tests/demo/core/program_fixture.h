@@ -9,13 +9,26 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace demotest {
 
+// A folder of the running test's own in the build tree: the tests run as
+// parallel processes, and the results document and saved files of one must
+// not meet another's.
+inline std::string testOutputDir() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string dir = std::string(MORVANE_TEST_OUTPUT_DIR) + "/" +
+                      (info ? std::string(info->test_suite_name()) + "." + info->name() : "outside-tests");
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 inline demo::Paths testPaths() {
     demo::Paths p = demo::findPaths(std::string(MORVANE_DATA_DIR) + "/demo");
-    p.output = MORVANE_TEST_OUTPUT_DIR;
+    p.output = testOutputDir();
     return p;
 }
 

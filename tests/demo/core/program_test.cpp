@@ -13,7 +13,7 @@ using demo::DrawRequest;
 using demotest::ProgramFixture;
 
 std::string writeFile(const std::string& name, const std::string& text) {
-    const std::string path = std::string(MORVANE_TEST_OUTPUT_DIR) + "/" + name;
+    const std::string path = demotest::testOutputDir() + "/" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -72,7 +72,7 @@ TEST_F(ProgramFixture, UnreadableSequenceSaysSo) {
     program->sequencePath = writeFile("broken.xml", "<Seq><A Function=''>");
     program->ExecuteSequence();
     EXPECT_EQ(ui.status.rfind("Sequence not readable: ", 0), 0u) << ui.status;
-    program->sequencePath = std::string(MORVANE_TEST_OUTPUT_DIR) + "/absent.xml";
+    program->sequencePath = demotest::testOutputDir() + "/absent.xml";
     program->ExecuteSequence();
     EXPECT_EQ(ui.status.rfind("Sequence not readable: ", 0), 0u) << ui.status;
 }
@@ -100,7 +100,7 @@ TEST_F(ProgramFixture, TestStepFromTheTree) {
         EXPECT_EQ(ui.released.back(), before);
     }
     pugi::xml_document saved;
-    ASSERT_TRUE(demo::loadDocument(saved, std::string(MORVANE_TEST_OUTPUT_DIR) + "/MorvaneResults.xml").ok);
+    ASSERT_TRUE(demo::loadDocument(saved, demotest::testOutputDir() + "/MorvaneResults.xml").ok);
     EXPECT_TRUE(saved.child("Results").child("NegateImage"));
 
     // A tree node whose element went from the document.
@@ -137,16 +137,16 @@ TEST_F(ProgramFixture, Commands) {
     MV_CreateCopyImage(program->source2.get(), program->dest.out());
     program->RunCommand("DestToSource1");
     EXPECT_EQ(pixels(program->source1.get()), pixels(program->dest.get()));
-    ui.files = {std::string(MORVANE_TEST_OUTPUT_DIR) + "/saved"};
+    ui.files = {demotest::testOutputDir() + "/saved"};
     program->RunCommand("SaveDest");
     mvtest::Image reloaded;
-    EXPECT_EQ(MV_LoadImage((std::string(MORVANE_TEST_OUTPUT_DIR) + "/saved.bmp").c_str(), reloaded.out()), MV_OK);
+    EXPECT_EQ(MV_LoadImage((demotest::testOutputDir() + "/saved.bmp").c_str(), reloaded.out()), MV_OK);
     // A folder that does not exist: reported, and no temporary file is left.
-    ui.files = {std::string(MORVANE_TEST_OUTPUT_DIR) + "/no-such-folder/saved.bmp"};
+    ui.files = {demotest::testOutputDir() + "/no-such-folder/saved.bmp"};
     program->RunCommand("SaveDest");
     EXPECT_EQ(ui.status, "Other error");
-    EXPECT_FALSE(std::filesystem::exists(std::string(MORVANE_TEST_OUTPUT_DIR) + "/no-such-folder"));
-    for (const auto& entry : std::filesystem::directory_iterator(MORVANE_TEST_OUTPUT_DIR))
+    EXPECT_FALSE(std::filesystem::exists(demotest::testOutputDir() + "/no-such-folder"));
+    for (const auto& entry : std::filesystem::directory_iterator(demotest::testOutputDir()))
         EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos) << entry.path();
     program->RunCommand("PickColour");
     EXPECT_TRUE(program->colourPickArmed);
@@ -162,7 +162,7 @@ TEST_F(ProgramFixture, SettingsRoundTripAndMalformedFilesChangeNothing) {
         <AddValue Function=""><ValueToAdd Value="5" ValueType="Int" Min="0" Max="100000"/></AddValue></Pixel></Groups>)").ok);
     program->catalogue.BuildTree();
     demo::findStep(program->catalogue.document(), "AddValue").child("ValueToAdd").attribute("Value").set_value("70000");
-    const std::string path = std::string(MORVANE_TEST_OUTPUT_DIR) + "/settings";
+    const std::string path = demotest::testOutputDir() + "/settings";
     ui.files = {path};
     program->RunCommand("SaveSettings");
     EXPECT_EQ(ui.disabled.back(), "window 200");

@@ -126,7 +126,7 @@ TEST_F(ProgramFixture, ModelFilesThroughTheChoosers) {
     pugi::xml_document doc;
     ASSERT_EQ(program->runSingleStep(stepOf(doc, R"(<OSTrainModel Function="">
         <ROI Left="20" Top="12" Right="35" Bottom="27"/></OSTrainModel>)")).code, MV_OK);
-    const std::string dir = std::string(MORVANE_TEST_OUTPUT_DIR) + "/models";
+    const std::string dir = demotest::testOutputDir() + "/models";
     fs::create_directories(dir);
     fs::remove(dir + "/saved.MVMDL");
     fs::remove(dir + "/plain.mvmdl");
@@ -189,7 +189,7 @@ std::vector<int32_t> identifiers(ModelList* list) {
 TEST_F(ProgramFixture, LoadFontTrainsEveryBitmapByItsFirstCharacter) {
     if (!fs::exists(kShare + "/Fonts/A.bmp")) GTEST_SKIP() << "font not rendered";
     const size_t images = mv::registeredImageCount();
-    const std::string dir = std::string(MORVANE_TEST_OUTPUT_DIR) + "/font";
+    const std::string dir = demotest::testOutputDir() + "/font";
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::copy_file(kShare + "/Fonts/A.bmp", dir + "/A.bmp");

@@ -85,7 +85,7 @@ TEST_F(ProgramFixture, AnEditSurvivesSaveAndLoad) {
     ASSERT_GE(node, 0);
     ui.replies = {std::string("2.75")};
     catalogue.SelectNode(node);
-    const std::string path = std::string(MORVANE_TEST_OUTPUT_DIR) + "/edited.XML";
+    const std::string path = demotest::testOutputDir() + "/edited.XML";
     ui.files = {path};
     program->RunCommand("SaveSettings");
     ASSERT_TRUE(demo::loadDocument(catalogue.document(), std::string(MORVANE_DATA_DIR) + "/demo/Morvane.xml").ok);

@@ -126,12 +126,12 @@ TEST_F(ViewHandlers, PadMoveNudgesWithoutRunning) {
 TEST_F(ViewHandlers, PasteReplacesOnlyOnSuccess) {
     MVImage* before = program->source1.get();
     const int32_t right = program->region1.Right();
-    EXPECT_NE(demo::pasteIntoSelected(*program, std::string(MORVANE_TEST_OUTPUT_DIR) + "/no such paste.bmp"), MV_OK);
+    EXPECT_NE(demo::pasteIntoSelected(*program, demotest::testOutputDir() + "/no such paste.bmp"), MV_OK);
     EXPECT_EQ(program->source1.get(), before);
     EXPECT_EQ(program->region1.Right(), right);
 
     mvtest::Image picture = mvtest::randomImage(9, 7, 3, 5);
-    const std::string path = std::string(MORVANE_TEST_OUTPUT_DIR) + "/paste_test.bmp";
+    const std::string path = demotest::testOutputDir() + "/paste_test.bmp";
     ASSERT_EQ(MV_SaveImage(picture.get(), path.c_str()), MV_OK);
     ui.selectPane(demo::Pane::Dest);
     ASSERT_EQ(demo::pasteIntoSelected(*program, path), MV_OK);

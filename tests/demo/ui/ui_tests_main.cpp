@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace uitest {
 
@@ -20,8 +21,15 @@ std::vector<std::pair<std::string, Factory>>& registry() {
     return classes;
 }
 
+// The classes run as parallel processes: each writes into a folder of its own
+// (named after the class it runs), so none reads another's half-written files.
+std::string& outputFolder() {
+    static std::string folder = MORVANE_TEST_OUTPUT_DIR;
+    return folder;
+}
+
 std::string outputPath(const std::string& name) {
-    return std::string(MORVANE_TEST_OUTPUT_DIR) + "/" + name;
+    return outputFolder() + "/" + name;
 }
 
 void keepGrab(const QImage& image, const std::string& name) {
@@ -30,7 +38,7 @@ void keepGrab(const QImage& image, const std::string& name) {
 
 demo::Paths testPaths() {
     demo::Paths p = demo::findPaths(std::string(MORVANE_DATA_DIR) + "/demo");
-    p.output = MORVANE_TEST_OUTPUT_DIR;
+    p.output = outputFolder();
     return p;
 }
 
@@ -60,6 +68,8 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setFont(QFont("DejaVu Sans", 9));
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
+    uitest::outputFolder() = std::string(MORVANE_TEST_OUTPUT_DIR) + "/" + (only ? only : "all");
+    std::filesystem::create_directories(uitest::outputFolder());
     // Arguments after the class name go to Qt Test (for example -v2).
     QStringList rest{QString::fromLocal8Bit(argv[0])};
     for (int i = only ? 2 : 1; i < argc; ++i) rest << QString::fromLocal8Bit(argv[i]);
