@@ -40,9 +40,9 @@ bool listed(const char* const (&list)[N], std::string_view name) {
     return std::find(std::begin(list), std::end(list), name) != std::end(list);
 }
 
-std::string defaultText(const ParamSpec& spec, bool inSequence) {
-    const double v = inSequence && spec.sequenceDefault ? *spec.sequenceDefault : spec.defaultValue;
-    switch (spec.type) {
+std::string defaultText(const ParamSpec& param, bool inSequence) {
+    const double v = inSequence && param.sequenceDefault ? *param.sequenceDefault : param.defaultValue;
+    switch (param.type) {
     case ParamType::Integer: return formatInteger(static_cast<int64_t>(v));
     case ParamType::Real: return formatReal(v);
     case ParamType::Truth: return formatTruth(v != 0);

@@ -12,9 +12,9 @@ TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tools')
 
 
 def backend(tools):
-    spec = importlib.util.spec_from_file_location('cmake_wheel_under_test', os.path.join(tools, 'cmake_wheel.py'))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location('cmake_wheel_under_test', os.path.join(tools, 'cmake_wheel.py'))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
